@@ -1,0 +1,31 @@
+// The command line: what the viewer asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quib::app {
+
+struct Options {
+  bool headless = false;
+  bool fullscreen = false;
+  bool no_sound = false;
+  std::string frames_dir;
+  int every = 1;
+  std::optional<std::int64_t> esc_at_ms;
+  std::string timeline_file;
+  std::string wav_file;
+  std::string export_module_file;
+  bool help = false;
+  bool version = false;
+
+  bool offline() const { return headless || !wav_file.empty(); }
+};
+
+// Parses argv; on a bad command line returns nothing and sets `error` to one line.
+std::optional<Options> parse_options(int argc, char** argv, std::string& error);
+
+extern const char* const HELP_TEXT;
+
+}  // namespace quib::app

@@ -1,0 +1,96 @@
+#include "app/timeline_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/timeline.h"
+#include "music/music.h"
+
+namespace quib::app {
+
+namespace {
+TimelineWriter* active_writer = nullptr;
+}
+
+bool TimelineWriter::open(const std::string& path, std::string& error) {
+  path_ = path;
+  temporary_ = path + ".part";
+  file_ = std::fopen(temporary_.c_str(), "w");
+  if (file_ == nullptr) {
+    error = "cannot write timeline " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void TimelineWriter::attach(pc::Machine& machine) {
+  machine_ = &machine;
+  active_writer = this;
+  set_scene_observer(&TimelineWriter::scene_started);
+  machine.after_timer_interrupt = [this] { after_interrupt(); };
+}
+
+TimelineWriter::~TimelineWriter() {
+  if (active_writer == this) {
+    active_writer = nullptr;
+    set_scene_observer(nullptr);
+  }
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    std::remove(temporary_.c_str());
+  }
+}
+
+std::int64_t TimelineWriter::frame_number() const { return pc::Vga::retraces_begun(machine_->now()) - 1; }
+std::int64_t TimelineWriter::t_ms() const { return machine_->now() / pc::NS_PER_MS; }
+
+void TimelineWriter::line(const char* text) {
+  if (file_ != nullptr && std::fputs(text, file_) < 0) failed_ = true;
+}
+
+void TimelineWriter::scene_started(int scene) {
+  TimelineWriter* w = active_writer;
+  if (w == nullptr || w->machine_ == nullptr) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n", scene,
+                static_cast<long long>(w->frame_number()), static_cast<long long>(w->t_ms()), unsigned{song_order},
+                unsigned{song_row});
+  w->line(text);
+}
+
+void TimelineWriter::after_interrupt() {
+  char text[200];
+  if (song_order != last_order_) {
+    last_order_ = song_order;
+    std::snprintf(text, sizeof text, "{\"event\":\"order\",\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n",
+                  static_cast<long long>(t_ms()), unsigned{song_order}, unsigned{song_row});
+    line(text);
+  }
+  if (sync_byte != last_sync_) {
+    last_sync_ = sync_byte;
+    std::snprintf(text, sizeof text,
+                  "{\"event\":\"sync\",\"t_ms\":%lld,\"value\":%u,\"song_order\":%u,\"song_row\":%u}\n",
+                  static_cast<long long>(t_ms()), unsigned{sync_byte}, unsigned{song_order}, unsigned{song_row});
+    line(text);
+  }
+}
+
+bool TimelineWriter::finish(pc::Machine& machine, std::string& error) {
+  machine_ = &machine;
+  char text[160];
+  std::snprintf(text, sizeof text, "{\"event\":\"end\",\"frames\":%lld,\"t_ms\":%lld}\n",
+                static_cast<long long>(frame_number()), static_cast<long long>(t_ms()));
+  line(text);
+  machine.after_timer_interrupt = nullptr;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error = "cannot write timeline " + path_ + ": " + std::strerror(errno);
+    std::remove(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quib::app

@@ -1,0 +1,38 @@
+// The --timeline output: one JSON object a line for each scene start, each change of
+// sync_byte and of song_order seen after a timer interrupt, and the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace quib::app {
+
+class TimelineWriter {
+ public:
+  // Opens a temporary file beside `path`; returns false with a one-line error.
+  bool open(const std::string& path, std::string& error);
+  // Starts watching the machine and the program.
+  void attach(pc::Machine& machine);
+  // Writes the end event and renames the file into place.
+  bool finish(pc::Machine& machine, std::string& error);
+  ~TimelineWriter();
+
+ private:
+  static void scene_started(int scene);
+  void after_interrupt();
+  void line(const char* text);
+  std::int64_t frame_number() const;
+  std::int64_t t_ms() const;
+
+  std::FILE* file_ = nullptr;
+  std::string path_, temporary_;
+  pc::Machine* machine_ = nullptr;
+  std::uint8_t last_sync_ = 0;
+  std::uint16_t last_order_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace quib::app

@@ -1,0 +1,35 @@
+#include "core/timeline.h"
+
+#include "core/startup.h"
+#include "music/music.h"
+#include "platform/platform.h"
+
+namespace quib {
+
+namespace {
+scene_observer current_observer = nullptr;
+}
+
+std::uint16_t read_elapsed_steps() {
+  // Interrupts off around the read and the clearing, so no millisecond is lost or
+  // counted twice.
+  pc::disable_interrupts();
+  const std::uint32_t ticks = frame_ticks;
+  frame_ticks = 0;
+  pc::enable_interrupts();
+  // Only the low 16 bits count; the remainder is dropped, not carried over.
+  const auto steps = static_cast<std::uint16_t>(static_cast<std::uint16_t>(ticks) / STEP_MS);
+  return steps == 0 ? std::uint16_t{1} : steps;
+}
+
+void key_poll() {
+  if (pc::bios_key_pending()) shutdown();
+}
+
+void set_scene_observer(scene_observer observer) { current_observer = observer; }
+
+void mark_scene_start(int scene) {
+  if (current_observer != nullptr) current_observer(scene);
+}
+
+}  // namespace quib

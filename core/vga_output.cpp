@@ -1,0 +1,31 @@
+#include "core/vga_output.h"
+
+#include "core/frame_buffers.h"
+#include "core/packed_pixels.h"
+#include "platform/platform.h"
+
+namespace quib {
+
+void wait_retrace_start() {
+  while ((pc::in8(INPUT_STATUS) & STATUS_RETRACE) == 0) {
+  }
+}
+
+void wait_next_retrace() {
+  while ((pc::in8(INPUT_STATUS) & STATUS_RETRACE) != 0) {
+  }
+  while ((pc::in8(INPUT_STATUS) & STATUS_RETRACE) == 0) {
+  }
+}
+
+void upload_palette(const std::uint8_t* source) {
+  pc::out8(DAC_WRITE_INDEX, 0);
+  for (int i = 0; i < 768; ++i) pc::out8(DAC_DATA, source[i]);
+}
+
+void full_frame_copy(const std::uint8_t* source) {
+  std::uint8_t* screen = pc::video_memory();
+  for (int o = 0; o < FRAME_BYTES; o += 4) store_packed(screen + o, load_packed(source + o));
+}
+
+}  // namespace quib

@@ -1,0 +1,46 @@
+#include "platform/dos_memory.h"
+
+namespace pc {
+
+DosMemory::DosMemory() : memory_(CONVENTIONAL_PARAGRAPHS * 16u, 0) {
+  blocks_[0] = CONVENTIONAL_PARAGRAPHS;  // the program's block
+}
+
+void DosMemory::resize_program(std::uint16_t paragraphs) {
+  // The program block may shrink freely, and grow only into free memory.
+  std::uint32_t limit = CONVENTIONAL_PARAGRAPHS;
+  auto next = blocks_.upper_bound(0);
+  if (next != blocks_.end()) limit = next->first;
+  if (paragraphs <= limit) blocks_[0] = paragraphs;
+}
+
+std::uint8_t* DosMemory::allocate(std::uint16_t paragraphs) {
+  const std::uint32_t size = paragraphs == 0 ? 1u : paragraphs;  // every block owns an arena header's worth
+  // First fit over the gaps between blocks.
+  std::uint32_t cursor = 0;
+  for (const auto& [start, length] : blocks_) {
+    if (start >= cursor + size) break;
+    if (start + length > cursor) cursor = start + length;
+  }
+  if (cursor + size > CONVENTIONAL_PARAGRAPHS) return nullptr;
+  blocks_[cursor] = size;
+  return memory_.data() + cursor * 16u;
+}
+
+void DosMemory::free(std::uint8_t* block) {
+  if (block == nullptr || block < memory_.data() || block >= memory_.data() + memory_.size()) return;
+  const auto start = static_cast<std::uint32_t>((block - memory_.data()) / 16);
+  if (start != 0) blocks_.erase(start);
+}
+
+std::uint32_t DosMemory::largest_free() const {
+  std::uint32_t best = 0, cursor = 0;
+  for (const auto& [start, size] : blocks_) {
+    if (start > cursor && start - cursor > best) best = start - cursor;
+    cursor = start + size;
+  }
+  if (CONVENTIONAL_PARAGRAPHS - cursor > best) best = CONVENTIONAL_PARAGRAPHS - cursor;
+  return best;
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+#include "platform/hosts/offline_host.h"
+
+#include <cstdio>
+
+#include "platform/hosts/png_writer.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+OfflineHost::OfflineHost(Options options) : options_(std::move(options)) {
+  if (options_.every < 1) options_.every = 1;
+}
+
+void OfflineHost::frame(const Snapshot& snapshot) {
+  ++frames_seen_;
+  if (on_frame) on_frame(snapshot);
+  if (options_.frames_dir.empty() || snapshot.index % options_.every != 0 || !error_.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(snapshot.index));
+  const auto rgb = snapshot_rgb(snapshot);
+  write_png(options_.frames_dir + name, rgb.data(), 320, 200, error_);
+}
+
+void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
+  if (options_.collect_sound) collect(machine);
+}
+
+void OfflineHost::collect(Machine& machine) {
+  Gf1* card = machine.gf1();
+  if (card == nullptr) return;
+  card->advance(machine.now());
+  sound_rate_ = card->frame_rate();
+  card->take_output(sound_);
+}
+
+}  // namespace pc

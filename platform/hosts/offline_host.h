@@ -1,0 +1,49 @@
+// The offline host: no window and no sound device. Machine time passes only in the
+// program's waits, as fast as the CPU allows; frames can be saved as PNG files and
+// the sound collected for a WAV file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc {
+
+class OfflineHost : public Host {
+ public:
+  struct Options {
+    std::string frames_dir;  // save every `every`-th retrace snapshot here, if not empty
+    int every = 1;
+    bool collect_sound = false;
+  };
+
+  explicit OfflineHost(Options options);
+
+  bool wants_frames() const override { return !options_.frames_dir.empty() || static_cast<bool>(on_frame); }
+  void frame(const Snapshot& snapshot) override;
+  void paced(Machine& machine, machine_ns now) override;
+
+  // Chip-rate stereo frames collected so far, and the rate they came at.
+  std::vector<std::int16_t>& sound() { return sound_; }
+  double sound_rate() const { return sound_rate_; }
+  // Takes what the card has rendered up to now (also called once at the end).
+  void collect(Machine& machine);
+
+  // The first failure to write a frame, if any.
+  const std::string& error() const { return error_; }
+  std::int64_t frames_seen() const { return frames_seen_; }
+
+  std::function<void(const Snapshot&)> on_frame;
+
+ private:
+  Options options_;
+  std::vector<std::int16_t> sound_;
+  double sound_rate_ = 0;
+  std::string error_;
+  std::int64_t frames_seen_ = 0;
+};
+
+}  // namespace pc

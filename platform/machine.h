@@ -1,0 +1,135 @@
+// The emulated PC: clock, bus, interrupt delivery and the devices behind them.
+//
+// One Machine is one power-on. `run` starts the program on it and returns its
+// return code once DOS function 4Ch (or `shutdown`) ends it. Machine time passes
+// only in `advance_to`: inside the retrace polls of the program, or when a test or
+// a host moves it on. Interrupt handlers run right there, at their due time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/dos_memory.h"
+#include "platform/gf1.h"
+#include "platform/host.h"
+#include "platform/machine_time.h"
+#include "platform/pit.h"
+#include "platform/platform.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+inline constexpr std::uint16_t PIC_COMMAND = 0x20;
+inline constexpr std::uint16_t KEYBOARD_DATA = 0x60;
+inline constexpr std::uint16_t DELAY_PORT = 0x300;
+inline constexpr std::uint8_t TIMER_VECTOR = 8;
+inline constexpr std::uint8_t KEYBOARD_VECTOR = 9;
+inline constexpr std::uint8_t SCAN_ESC = 0x01;
+inline constexpr std::uint8_t BREAK_BIT = 0x80;
+
+struct MachineConfig {
+  // Base port of the sound card, or 0 for none (the probe then finds nothing).
+  std::uint16_t gf1_base = 0;
+  // A keystroke already waiting in the BIOS queue when the program starts.
+  bool key_pending_at_start = false;
+};
+
+// Thrown by DOS function 4Ch and caught by Machine::run: terminating unwinds the
+// program's stack, whatever it was doing (an interrupt handler included).
+struct ProgramExit {
+  int return_code;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the pc:: calls of this thread go to.
+  static Machine& current();
+
+  // Runs `program` (the program's entry; it never returns normally) and returns
+  // its return code.
+  int run(void (*program)());
+
+  machine_ns now() const { return now_; }
+  // Lets machine time pass up to `t`, delivering every interrupt and retrace on the way.
+  void advance_to(machine_ns t);
+
+  // Keys: a make code (scan code) or break code (scan code | 0x80) arriving at time t.
+  void schedule_key(machine_ns t, std::uint8_t code);
+
+  // Devices, for hosts and tests.
+  Vga& vga() { return vga_; }
+  Pit& pit() { return pit_; }
+  DosMemory& dos_memory() { return dos_memory_; }
+  Gf1* gf1() { return gf1_.get(); }
+  std::uint16_t gf1_base() const { return config_.gf1_base; }
+  Host& host() { return host_; }
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  std::int64_t dos_clock_ticks() const { return dos_clock_ticks_; }
+  int bios_keys_queued() const { return bios_keys_queued_; }
+
+  // Observers for tests and the timeline: every port access, and the end of every
+  // timer interrupt.
+  std::function<void(std::uint16_t port, std::uint32_t value, int bits, bool write)> on_port_access;
+  std::function<void()> after_timer_interrupt;
+
+  // ---- The pc:: interface (platform.h) ----
+  std::uint8_t in8(std::uint16_t port);
+  std::uint16_t in16(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);
+  interrupt_handler get_vector(std::uint8_t number) const { return vectors_[number]; }
+  void set_vector(std::uint8_t number, interrupt_handler handler) { vectors_[number] = handler; }
+  void disable_interrupts() { interrupts_enabled_ = false; }
+  void enable_interrupts();
+  void set_video_mode(std::uint8_t mode) { vga_.set_mode(mode); }
+  bool key_pending() const { return bios_keys_queued_ > 0; }
+  void print(const char* dollar_terminated);
+
+  // The BIOS's own handlers, installed at power-on.
+  static void bios_timer_handler();
+  static void bios_keyboard_handler();
+
+ private:
+  enum Irq { IRQ_TIMER = 0, IRQ_KEYBOARD = 1, IRQ_COUNT = 2 };
+
+  bool owns_gf1_port(std::uint16_t port) const;
+  std::uint8_t read_input_status();
+  void raise(Irq irq);
+  void service_interrupts();
+  void take_snapshot(std::int64_t index);
+
+  Host& host_;
+  MachineConfig config_;
+  Machine* previous_current_ = nullptr;
+
+  machine_ns now_ = 0;
+  Vga vga_;
+  Pit pit_;
+  DosMemory dos_memory_;
+  std::unique_ptr<Gf1> gf1_;
+
+  std::array<interrupt_handler, 256> vectors_{};
+  bool interrupts_enabled_ = true;
+  std::array<bool, IRQ_COUNT> pending_{};
+  std::array<bool, IRQ_COUNT> in_service_{};
+
+  std::multimap<machine_ns, std::uint8_t> scheduled_keys_;
+  std::uint8_t keyboard_latch_ = 0;
+  int bios_keys_queued_ = 0;
+  std::int64_t dos_clock_ticks_ = 0;
+
+  std::int64_t next_retrace_ = 1;  // the next retrace whose snapshot is due
+  machine_ns last_status_read_ = -1;
+  std::unique_ptr<Snapshot> snapshot_;
+};
+
+}  // namespace pc

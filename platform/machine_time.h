@@ -1,0 +1,39 @@
+// Machine time: one clock for every device, counted in nanoseconds since power-on.
+// Device events are computed from their index with exact integer arithmetic, so no
+// rounding error builds up over a run, however long.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+using machine_ns = std::int64_t;
+
+inline constexpr machine_ns NS_PER_SECOND = 1'000'000'000;
+inline constexpr machine_ns NS_PER_MS = 1'000'000;
+
+// The interval timer's input clock.
+inline constexpr std::int64_t PIT_INPUT_HZ = 1'193'182;
+
+// Products of an event index and a clock ratio overflow 64 bits within hours.
+__extension__ using wide_int = __int128;
+
+// Time of the n-th period of a source ticking every `units` cycles of a clock of
+// `clock_hz`: floor(n * units * 1e9 / clock_hz), exact for any n a run reaches.
+inline machine_ns period_time(std::int64_t n, std::int64_t units, std::int64_t clock_hz) {
+  const wide_int product = static_cast<wide_int>(n) * units * NS_PER_SECOND;
+  return static_cast<machine_ns>(product / clock_hz);
+}
+
+// Index of the last period that has begun at time t (inverse of period_time).
+inline std::int64_t periods_begun(machine_ns t, std::int64_t units, std::int64_t clock_hz) {
+  const wide_int scaled = static_cast<wide_int>(t) * clock_hz;
+  const wide_int per = static_cast<wide_int>(units) * NS_PER_SECOND;
+  std::int64_t n = static_cast<std::int64_t>(scaled / per);
+  // period_time floors, so period n may begin up to 1 ns before t * clock / per says.
+  while (period_time(n + 1, units, clock_hz) <= t) ++n;
+  while (n > 0 && period_time(n, units, clock_hz) > t) --n;
+  return n;
+}
+
+}  // namespace pc
