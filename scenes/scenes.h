@@ -4,6 +4,13 @@
 
 namespace quib {
 
+void scene_1();  // the turning square and the opening poem, until cue 4
+void scene_2();  // the credits over the object, until cue 7
+void scene_3();  // the feedback scene and the refracted poem, until song_order 30
+void scene_4();  // the rolling landscape, until song_order 38
+void scene_5();  // the turntable, the greetings and the fade, until the last row
+
+// All five in order, each announced to the timeline as it begins.
 void run_scenes();
 
 }  // namespace quib

@@ -1,0 +1,29 @@
+// The reflection-mapped object: per-frame arrays, the depth sort and the renderer.
+#pragma once
+
+#include <cstdint>
+
+namespace quib {
+
+inline constexpr int MAX_VERTICES = 1200;
+inline constexpr int MAX_FACES = 1200;
+
+struct ScreenPoint {
+  std::int16_t sx, sy, depth;
+};
+struct NormalCoords {
+  std::int16_t first, second;
+};
+
+extern ScreenPoint screen_points[MAX_VERTICES];
+extern NormalCoords normal_coords[MAX_VERTICES];
+extern std::int16_t depth_key[MAX_FACES];
+extern std::uint16_t face_order[MAX_FACES];
+
+// Quicksort of face_order positions lo..hi by depth_key, largest first.
+void sort_faces(int lo, int hi);
+
+// Draws working_mesh into `destination` (a 320 x 200 frame), farthest face first.
+void render_object(std::uint8_t* destination);
+
+}  // namespace quib

@@ -1,0 +1,19 @@
+// Placeholder until scene 2 lands: the frame loop alone, with the scene's end condition.
+#include "core/frame_buffers.h"
+#include "core/timeline.h"
+#include "core/vga_output.h"
+#include "music/music.h"
+#include "scenes/scenes.h"
+
+namespace quib {
+
+void scene_2() {
+  for (;;) {
+    wait_next_retrace();
+    full_frame_copy(back_buffer);
+    read_elapsed_steps();
+    if (sync_byte == 7) { sync_byte = 8; return; }
+  }
+}
+
+}  // namespace quib
