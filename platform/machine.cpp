@@ -75,6 +75,11 @@ void Machine::schedule_key(machine_ns t, std::uint8_t code) {
   scheduled_keys_.emplace(t < now_ ? now_ : t, code);
 }
 
+void Machine::press_key_now(std::uint8_t code) {
+  keyboard_latch_ = code;
+  raise(IRQ_KEYBOARD);
+}
+
 void Machine::take_snapshot(std::int64_t index) {
   if (!host_.wants_frames()) return;
   Snapshot& s = *snapshot_;

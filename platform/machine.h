@@ -64,6 +64,9 @@ class Machine {
 
   // Keys: a make code (scan code) or break code (scan code | 0x80) arriving at time t.
   void schedule_key(machine_ns t, std::uint8_t code);
+  // A key arriving right now, wherever the program is (for tests that press a key in
+  // the middle of a particular operation).
+  void press_key_now(std::uint8_t code);
 
   // Devices, for hosts and tests.
   Vga& vga() { return vga_; }
