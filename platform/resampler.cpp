@@ -1,0 +1,78 @@
+#include "platform/resampler.h"
+
+#include <soxr.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+namespace {
+constexpr unsigned CHANNELS = 2;
+}
+
+Resampler::Resampler(double output_rate) : output_rate_(output_rate) {}
+
+Resampler::~Resampler() {
+  if (stream_ != nullptr) soxr_delete(stream_);
+}
+
+void Resampler::start(double input_rate) {
+  if (stream_ != nullptr) soxr_delete(stream_);
+  stream_ = nullptr;
+  // 20-bit precision is well beyond the 16-bit output. No dither: dither would add
+  // noise that differs from one stream to the next.
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  soxr_io_spec_t io_spec = io;
+  io_spec.flags |= SOXR_NO_DITHER;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_LINEAR_PHASE, 0);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t error = nullptr;
+  stream_ = soxr_create(input_rate, output_rate_, CHANNELS, &error, &io_spec, &quality, &runtime);
+  if (error != nullptr || stream_ == nullptr) {
+    throw std::runtime_error(std::string("cannot start the sound resampler: ") + soxr_strerror(error));
+  }
+  input_rate_ = input_rate;
+}
+
+std::size_t Resampler::room_for(std::size_t input_frames) const {
+  return static_cast<std::size_t>(std::ceil(static_cast<double>(input_frames) * output_rate_ / input_rate_)) + 256;
+}
+
+void Resampler::push(const std::int16_t* samples, std::size_t frames, double input_rate,
+                     std::vector<std::int16_t>& out) {
+  if (stream_ == nullptr || input_rate != input_rate_) {
+    if (stream_ != nullptr) flush(out);
+    start(input_rate);
+  }
+  while (frames > 0) {
+    const std::size_t room = room_for(frames);
+    const std::size_t at = out.size();
+    out.resize(at + CHANNELS * room);
+    std::size_t used = 0;
+    std::size_t made = 0;
+    soxr_process(stream_, samples, frames, &used, out.data() + at, room, &made);
+    out.resize(at + CHANNELS * made);
+    if (used == 0 && made == 0) break;  // nothing more goes in until output is taken
+    samples += CHANNELS * used;
+    frames -= used;
+  }
+}
+
+void Resampler::flush(std::vector<std::int16_t>& out) {
+  if (stream_ == nullptr) return;
+  for (;;) {
+    const std::size_t room = 4096;
+    const std::size_t at = out.size();
+    out.resize(at + CHANNELS * room);
+    std::size_t made = 0;
+    soxr_process(stream_, nullptr, 0, nullptr, out.data() + at, room, &made);
+    out.resize(at + CHANNELS * made);
+    if (made == 0) break;
+  }
+  soxr_delete(stream_);
+  stream_ = nullptr;
+}
+
+}  // namespace pc

@@ -1,0 +1,250 @@
+// Voice synthesis: address advance, loops, interpolation, volume, ramps, pan, mix.
+#include <gtest/gtest.h>
+
+#include "tests/gf1/card_fixture.h"
+
+namespace pc::test {
+namespace {
+
+constexpr std::uint32_t SAMPLE_AT = 0x2000;  // away from address 0, where idle voices sit
+
+TEST(Gf1Voice, FrequencyAdvancesFcOver1024SamplesPerFrameIgnoringBitZero) {
+  struct Case {
+    std::uint16_t frequency;
+    std::uint32_t units_per_frame;  // 1/512 sample
+  } cases[] = {{0x0400, 512}, {0x0401, 512}, {0x0600, 768}, {0x0001, 0}, {0x0003, 1}, {0xFFFF, 32767}};
+  for (const Case& c : cases) {
+    Card card;
+    card.program(0, {.position = at_sample(100), .frequency = c.frequency, .control = 0x00});
+    card.run(10);
+    EXPECT_EQ(card.position(), at_sample(100) + 10 * c.units_per_frame) << std::hex << c.frequency;
+  }
+}
+
+TEST(Gf1Voice, PlayerScaleGives30_30SamplesPerSecondPerUnitAt20Voices) {
+  Card card(Gf1::PitchScale::player);
+  card.program(0, {.position = 0, .frequency = 1000, .control = 0x00});
+  card.run(30'870);  // one second
+  EXPECT_EQ(card.position(), at_sample(30'300));
+}
+
+TEST(Gf1Voice, LoopKeepsTheOvershootAndNeverDrifts) {
+  // Loop 1000..1100 at 1.5 samples a frame: the first pass ends at 1099 + 1.5 =
+  // 1100.5 and lands 0.5 past the start; after n frames the loop has advanced
+  // 768 n units modulo the 100-sample loop, exactly.
+  struct Case {
+    std::int64_t frames;
+    std::uint32_t position;
+  } cases[] = {{66, at_sample(1099)},
+               {67, at_sample(1000, 256)},
+               {68, at_sample(1002)},
+               {999'999, at_sample(1098, 256)},
+               {1'000'000, at_sample(1100)},  // on the end is not past it
+               {1'000'001, at_sample(1001, 256)}};
+  for (const Case& c : cases) {
+    Card card;
+    card.program(0, {.position = at_sample(1000),
+                     .loop_start = at_sample(1000),
+                     .end = at_sample(1100),
+                     .frequency = 0x0600,
+                     .control = 0x08});
+    card.run(c.frames);
+    EXPECT_EQ(card.position(), c.position) << c.frames;
+  }
+}
+
+TEST(Gf1Voice, BidirectionalLoopReflectsAtBothEnds) {
+  Card card;
+  card.program(0, {.position = at_sample(1099),
+                   .loop_start = at_sample(1000),
+                   .end = at_sample(1100),
+                   .frequency = 0x0600,
+                   .control = 0x18});
+  card.run(1);  // 1100.5 is past the end: 1100 - 0.5, now going down
+  EXPECT_EQ(card.position(), at_sample(1099, 256));
+  EXPECT_TRUE(card.read8(0x80) & 0x40);
+  card.run(66);  // 1099.5 - 66 * 1.5 = 1000.5
+  EXPECT_EQ(card.position(), at_sample(1000, 256));
+  card.run(1);  // 999 is 1 before the start: 1001, going up again
+  EXPECT_EQ(card.position(), at_sample(1001));
+  EXPECT_FALSE(card.read8(0x80) & 0x40);
+}
+
+TEST(Gf1Voice, OneShotStopsAtTheLastPositionNotPastTheEndAndKeepsSounding) {
+  Card card;
+  for (std::uint32_t a = 100; a <= 106; ++a) card.poke(SAMPLE_AT + a, static_cast<std::uint8_t>(a));
+  card.program(0, {.position = at_sample(SAMPLE_AT + 100),
+                   .end = at_sample(SAMPLE_AT + 104),
+                   .frequency = 0x0600,
+                   .control = 0x00});
+  card.run(2);  // 100 -> 101.5 -> 103
+  EXPECT_EQ(card.position(), at_sample(SAMPLE_AT + 103));
+  EXPECT_EQ(card.read8(0x80) & 0x01, 0);
+  card.run(1);  // 104.5 would pass the end
+  EXPECT_EQ(card.position(), at_sample(SAMPLE_AT + 103));
+  EXPECT_EQ(card.read8(0x80) & 0x01, 0x01);
+  card.take();
+  const std::int32_t held = (103 * 256 * 511) >> 9;  // byte 103 at full volume
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(card.run_one().left, held);
+  EXPECT_EQ(card.position(), at_sample(SAMPLE_AT + 103));
+}
+
+TEST(Gf1Voice, InterpolatesWithTheTopEightFractionBitsAtEveryPitch) {
+  struct Case {
+    std::uint32_t fraction;
+    std::uint16_t frequency;
+    std::int32_t sample;
+  } cases[] = {{256, 0x0000, 16256}, {257, 0x0000, 16256}, {256, 0x1800, 16256},
+               {0, 0x0000, 0},       {510, 0x3000, 32385}, {2, 0x0000, 127}};
+  for (const Case& c : cases) {
+    Card card;
+    card.poke(SAMPLE_AT, 0);
+    card.poke(SAMPLE_AT + 1, 127);
+    // A moving voice sounds its start position in the first frame.
+    card.program(0, {.position = at_sample(SAMPLE_AT, c.fraction),
+                     .frequency = c.frequency,
+                     .control = static_cast<std::uint8_t>(c.frequency != 0 ? 0x00 : 0x03)});
+    EXPECT_EQ(card.gf1.voice_sample(0), c.sample) << c.fraction;
+    EXPECT_EQ(card.run_one().left, (c.sample * 511) >> 9) << c.fraction;
+  }
+}
+
+TEST(Gf1Voice, GainIsLogVolumeLessThePanOffsetPerSide) {
+  struct Case {
+    std::int8_t byte;
+    std::uint16_t volume;
+    std::uint8_t pan;
+    std::int32_t left, right;
+  } cases[] = {
+      {127, 0xFFF0, 0, 32448, 0},      // full scale is 511/512
+      {127, 0xF000, 0, 16256, 0},      // mantissa 0: exactly half
+      {127, 0xFFF0, 7, 18224, 16224},  // no exact centre
+      {127, 0xFFF0, 15, 0, 32448},
+      {127, 0xFFF0, 14, 2028, 30416},
+      {127, 0xFFF0, 5, 23304, 11652},
+      {-128, 0xFFF0, 0, -32704, 0},
+      {127, 0x4E20, 0, 14, 0},  // the player's silence: about -67 dB
+      {-127, 0x4E20, 0, -15, 0},
+      {-128, 0x0000, 0, -1, 0},  // volume 0 is not silent (arithmetic shift); pan 15 is
+  };
+  for (const Case& c : cases) {
+    Card card;
+    card.poke(SAMPLE_AT, static_cast<std::uint8_t>(c.byte));
+    card.poke(SAMPLE_AT + 1, static_cast<std::uint8_t>(c.byte));
+    card.program(0, {.position = at_sample(SAMPLE_AT), .volume = c.volume, .pan = c.pan});
+    const Card::Frame f = card.run_one();
+    EXPECT_EQ(f.left, c.left) << int{c.byte} << " " << std::hex << c.volume << " pan " << int{c.pan};
+    EXPECT_EQ(f.right, c.right) << int{c.byte} << " " << std::hex << c.volume << " pan " << int{c.pan};
+  }
+}
+
+TEST(Gf1Voice, VoicesSumAtUnityAndClipOnceAtTheEnd) {
+  struct Case {
+    std::int8_t first, second;
+    std::int32_t left;
+  } cases[] = {
+      {127, 127, 32767},
+      {-128, -128, -32768},
+      {126, -126, 0},
+      // Each voice's gain floors on its own: 32448 + (-32449) for +127 against -127.
+      {127, -127, -1},
+  };
+  for (const Case& c : cases) {
+    Card card;
+    card.poke(SAMPLE_AT, static_cast<std::uint8_t>(c.first));
+    card.poke(SAMPLE_AT + 1, static_cast<std::uint8_t>(c.first));
+    card.poke(SAMPLE_AT + 2, static_cast<std::uint8_t>(c.second));
+    card.poke(SAMPLE_AT + 3, static_cast<std::uint8_t>(c.second));
+    card.program(0, {.position = at_sample(SAMPLE_AT)});
+    card.program(1, {.position = at_sample(SAMPLE_AT + 2)});
+    EXPECT_EQ(card.run_one().left, c.left) << int{c.first} << " " << int{c.second};
+  }
+}
+
+// The volume ramp of voice 0 after `start` frames of the given setting.
+struct Ramp {
+  std::uint16_t volume;
+  std::uint8_t rate, start, end, control;
+};
+void start_ramp(Card& card, const Ramp& r) {
+  card.program(0, {.volume = r.volume});
+  card.write8(0x06, r.rate);
+  card.write8(0x07, r.start);
+  card.write8(0x08, r.end);
+  card.write8(0x0D, r.control);
+}
+
+TEST(Gf1Voice, RestartRampTakes35StepsOf63AndStopsOnThe36thFrame) {
+  Card card;
+  start_ramp(card, {0x4E20, 0x3F, 0x4E, 0xD8, 0x00});
+  for (int frame = 1; frame <= 35; ++frame) {
+    card.run(1);
+    EXPECT_EQ(card.read16(0x89), (1250 + 63 * frame) << 4) << frame;
+    EXPECT_EQ(card.read8(0x8D) & 0x01, 0) << frame;
+  }
+  card.run(1);
+  EXPECT_EQ(card.read8(0x8D) & 0x01, 0x01);
+  EXPECT_EQ(card.read16(0x89), 0xD7F0);
+  card.run(10);
+  EXPECT_EQ(card.read16(0x89), 0xD7F0);
+}
+
+TEST(Gf1Voice, RampRateHighBitsDivideTheStepRate) {
+  Card card;
+  start_ramp(card, {0x4E20, 0x7F, 0x4E, 0xF0, 0x00});
+  card.run(7);
+  EXPECT_EQ(card.read16(0x89), 0x4E20);
+  card.run(1);
+  EXPECT_EQ(card.read16(0x89), (0x4E2 + 63) << 4);
+  card.run(7);
+  EXPECT_EQ(card.read16(0x89), (0x4E2 + 63) << 4);
+  card.run(1);
+  EXPECT_EQ(card.read16(0x89), (0x4E2 + 126) << 4);
+}
+
+TEST(Gf1Voice, RampComparesOnlyWithTheBoundItMovesToward) {
+  struct Case {
+    Ramp ramp;
+    int frames;
+    std::uint16_t volume;
+    bool stopped;
+  } cases[] = {
+      // The player's fade before a restart: from 0xD890, above the end bound 0xD8,
+      // down to the start bound 0x4E in 35 steps, stopping at 0x4EC.
+      {{0xD890, 0x3F, 0x4E, 0xD8, 0x40}, 1, 0xD4A0, false},
+      {{0xD890, 0x3F, 0x4E, 0xD8, 0x40}, 36, 0x4EC0, true},
+      // Beyond the bound it moves toward: stops at its first step, volume kept.
+      {{0xE000, 0x3F, 0x4E, 0xD8, 0x00}, 1, 0xE000, true},
+      {{0x4000, 0x3F, 0x4E, 0xD8, 0x40}, 1, 0x4000, true},
+  };
+  for (const Case& c : cases) {
+    Card card;
+    start_ramp(card, c.ramp);
+    card.run(c.frames);
+    EXPECT_EQ(card.read16(0x89), c.volume) << std::hex << c.ramp.volume << " " << c.frames;
+    EXPECT_EQ((card.read8(0x8D) & 0x01) != 0, c.stopped) << std::hex << c.ramp.volume << " " << c.frames;
+  }
+}
+
+TEST(Gf1Voice, VolumeWrittenDuringARampReplacesTheValueAndTheRampGoesOn) {
+  Card card;
+  start_ramp(card, {0x4E20, 0x3F, 0x4E, 0xD8, 0x00});
+  card.run(10);
+  card.write16(0x09, 0x8000);
+  card.run(1);
+  EXPECT_EQ(card.read16(0x89), (0x800 + 63) << 4);
+}
+
+TEST(Gf1Voice, EndReachedWithInterruptEnabledRaisesTheWaveInterrupt) {
+  Card card;
+  card.program(3, {.position = at_sample(10), .end = at_sample(11), .frequency = 0x0800, .control = 0x20});
+  EXPECT_EQ(card.gf1.read8(0x006, card.now) & 0x20, 0);
+  card.run(1);
+  EXPECT_EQ(card.gf1.read8(0x006, card.now) & 0x20, 0x20);
+  EXPECT_EQ(card.read8(0x8F), 0x40 | 0x20 | 3);  // bit 7 clear: wave interrupt of voice 3
+  EXPECT_EQ(card.read8(0x8F), 0xFF);
+  EXPECT_EQ(card.gf1.read8(0x006, card.now) & 0x20, 0);
+}
+
+}  // namespace
+}  // namespace pc::test
