@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/offline_host.h"
+#include "platform/hosts/wav_writer.h"
 #include "platform/machine.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->frames_dir.empty() && !check_writable_folder(options->frames_dir, error)) return fail(error);
+  if (!options->wav_file.empty() && !check_writable_file(options->wav_file, error)) return fail(error);
 
   std::unique_ptr<pc::Host> host;
   pc::OfflineHost* offline = nullptr;
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
   if (!options->timeline_file.empty() && !timeline.finish(machine, error)) status = fail(error);
   if (offline != nullptr && !offline->error().empty()) status = fail("cannot save frames: " + offline->error());
   if (offline != nullptr && !options->wav_file.empty()) {
-    offline->collect(machine);
-    if (!write_show_wav(options->wav_file, offline->sound(), offline->sound_rate(), error)) status = fail(error);
+    offline->finish_sound(machine);
+    if (!pc::write_wav(options->wav_file, offline->sound(), 48000, error)) status = fail(error);
   }
   return status;
 }

@@ -86,6 +86,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
+  if (!o.wav_file.empty() && o.no_sound) {
+    error = "--wav records the sound card, which --no-sound removes";
+    return std::nullopt;
+  }
   if (!o.offline() && (!o.frames_dir.empty() || o.esc_at_ms || !o.timeline_file.empty())) {
     error = "--frames, --esc-at and --timeline need an offline run: add --headless";
     return std::nullopt;

@@ -21,6 +21,18 @@ bool check_writable_folder(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool check_writable_file(const std::string& path, std::string& error) {
+  const std::string temporary = path + ".part";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  std::remove(temporary.c_str());
+  return true;
+}
+
 bool write_file_atomically(const std::string& path, const void* bytes, std::size_t size, std::string& error) {
   const std::string temporary = path + ".part";
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
@@ -42,11 +54,6 @@ bool write_file_atomically(const std::string& path, const void* bytes, std::size
     return false;
   }
   return true;
-}
-
-bool write_show_wav(const std::string& path, const std::vector<std::int16_t>&, double, std::string& error) {
-  error = "cannot write " + path + ": no sound output in this build yet";
-  return false;
 }
 
 }  // namespace quib::app

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +17,9 @@ namespace {
 constexpr int SHARP_WIDTH = 320 * 5;   // 5 x 6 blocks make the 1.2 : 1 pixels of mode 13h
 constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth final scale
 // Behind by more than this, the machine catches up instead of waiting.
-constexpr machine_ns CATCH_UP_SLACK = 50 * NS_PER_MS;
+constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
+// Sound queued ahead of the listener: enough to ride out a slow frame.
+constexpr std::int64_t SOUND_LATENCY_FRAMES = 48000 * 60 / 1000;
 }  // namespace
 
 LiveHost::LiveHost(Options options) : options_(options) {
@@ -46,13 +49,38 @@ LiveHost::LiveHost(Options options) : options_(options) {
   }
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+    display_hz_ = mode.refresh_rate;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  if (options_.sound) open_sound();
+}
+
+void LiveHost::open_sound() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "quib: no sound device (%s); playing silently\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audio_device_ == 0) {
+    std::fprintf(stderr, "quib: no sound device (%s); playing silently\n", SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(audio_device_, 0);
 }
 
 LiveHost::~LiveHost() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  if (audio_device_ != 0) {
+    SDL_CloseAudioDevice(audio_device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
   if (screen_ != nullptr) SDL_DestroyTexture(screen_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -65,9 +93,16 @@ std::int64_t LiveHost::wall_ns() const {
       .count();
 }
 
-machine_ns LiveHost::heard_time() const {
+machine_ns LiveHost::wall_time() const {
   if (!started_) return 0;
   return machine_origin_ + (wall_ns() - wall_origin_);
+}
+
+machine_ns LiveHost::heard_time() const {
+  if (audio_device_ == 0 || queued_frames_ == 0) return wall_time();
+  // The device's clock: what it has played of what it was given.
+  const std::int64_t waiting = SDL_GetQueuedAudioSize(audio_device_) / 4;
+  return sound_origin_ + period_time(queued_frames_ - waiting, 1, 48000);
 }
 
 void LiveHost::frame(const Snapshot& snapshot) {
@@ -77,8 +112,10 @@ void LiveHost::frame(const Snapshot& snapshot) {
 }
 
 machine_ns LiveHost::catch_up_time(machine_ns now) {
-  const machine_ns heard = heard_time();
-  return heard > now + CATCH_UP_SLACK ? heard : now;
+  // Behind the real-time clock by more than a slow frame: the machine runs every
+  // missed interrupt before it waits again.
+  const machine_ns wall = wall_time();
+  return wall > now + CATCH_UP_SLACK ? wall : now;
 }
 
 void LiveHost::paced(Machine& machine, machine_ns now) {
@@ -88,9 +125,24 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     machine_origin_ = now;
   }
   handle_events(machine, now);
-  // Sleep until the world reaches this machine time.
-  for (machine_ns ahead = now - heard_time(); ahead > 0; ahead = now - heard_time())
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
+  // After a catch-up the sound of the missed time would arrive late: drop it, and
+  // take the real-time clock from here.
+  const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
+  last_paced_ = now;
+  if (caught_up) {
+    wall_origin_ = wall_ns();
+    machine_origin_ = now;
+  }
+  queue_sound(machine, !caught_up);
+  // Sleep until the world reaches this machine time: the device has played all but
+  // its latency, or, with no device, the real-time clock has come this far.
+  if (audio_device_ != 0) {
+    while (static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) > SOUND_LATENCY_FRAMES)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } else {
+    for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
+      std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
+  }
   // Show the newest snapshot that is due; older ones were never visible.
   bool due = false;
   while (!pending_.empty() && pending_.front().time <= heard_time()) {
@@ -98,7 +150,32 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     pending_.pop_front();
     due = true;
   }
-  if (due) present(shown_);
+  // At most one present per display refresh, so that vertical sync never holds the
+  // machine back (70 Hz content on a 60 Hz display shows the newest frame each time).
+  if (due && wall_ns() - last_present_ns_ >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS) {
+    last_present_ns_ = wall_ns();
+    present(shown_);
+  }
+}
+
+void LiveHost::queue_sound(Machine& machine, bool heard) {
+  Gf1* card = machine.gf1();
+  if (card == nullptr) return;
+  card->advance(machine.now());
+  chip_sound_.clear();
+  card->take_output(chip_sound_);
+  if (audio_device_ == 0) return;
+  if (!heard) {
+    // The dropped stretch never reaches the device: its clock skips it.
+    sound_origin_ += static_cast<machine_ns>(static_cast<double>(chip_sound_.size() / 2) * 1e9 / card->frame_rate());
+    return;
+  }
+  device_sound_.clear();
+  resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
+  if (device_sound_.empty()) return;
+  if (queued_frames_ == 0) sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
+  SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
+  queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
 }
 
 void LiveHost::present(const Snapshot& snapshot) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/resampler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -36,9 +37,11 @@ class LiveHost : public Host {
   void paced(Machine& machine, machine_ns now) override;
 
  private:
+  void open_sound();
   void handle_events(Machine& machine, machine_ns now);
-  void queue_sound(Machine& machine);
-  machine_ns heard_time() const;  // machine time of the sound the listener hears now
+  void queue_sound(Machine& machine, bool heard);
+  machine_ns heard_time() const;  // machine time of what the viewer hears and sees now
+  machine_ns wall_time() const;   // machine time by the real-time clock
   void present(const Snapshot& snapshot);
   void toggle_fullscreen();
   std::int64_t wall_ns() const;
@@ -50,8 +53,13 @@ class LiveHost : public Host {
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the snapshot's pixels
   SDL_Texture* sharp_ = nullptr;   // 1600 x 1200: 5 x 6 nearest-neighbour blocks, exactly 4:3
   std::uint32_t audio_device_ = 0;
+  Resampler resampler_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
   std::int64_t queued_frames_ = 0;  // 48 kHz frames handed to the device so far
+  machine_ns sound_origin_ = 0;     // machine time of the first frame handed to the device
+  machine_ns last_paced_ = 0;
+  std::int64_t last_present_ns_ = 0;
+  int display_hz_ = 60;
 
   std::deque<Snapshot> pending_;  // snapshots waiting for their sound to be heard
   Snapshot shown_;

@@ -29,8 +29,14 @@ void OfflineHost::collect(Machine& machine) {
   Gf1* card = machine.gf1();
   if (card == nullptr) return;
   card->advance(machine.now());
-  sound_rate_ = card->frame_rate();
-  card->take_output(sound_);
+  chip_sound_.clear();
+  card->take_output(chip_sound_);
+  resampler_.push(chip_sound_, card->frame_rate(), sound_);
+}
+
+void OfflineHost::finish_sound(Machine& machine) {
+  collect(machine);
+  resampler_.flush(sound_);
 }
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/resampler.h"
 
 namespace pc {
 
@@ -26,11 +27,12 @@ class OfflineHost : public Host {
   void frame(const Snapshot& snapshot) override;
   void paced(Machine& machine, machine_ns now) override;
 
-  // Chip-rate stereo frames collected so far, and the rate they came at.
+  // The card's sound so far, resampled to 48 kHz stereo (interleaved).
   std::vector<std::int16_t>& sound() { return sound_; }
-  double sound_rate() const { return sound_rate_; }
-  // Takes what the card has rendered up to now (also called once at the end).
+  // Takes what the card has rendered up to now.
   void collect(Machine& machine);
+  // Takes the rest and empties the resampler: the sound is complete.
+  void finish_sound(Machine& machine);
 
   // The first failure to write a frame, if any.
   const std::string& error() const { return error_; }
@@ -40,8 +42,8 @@ class OfflineHost : public Host {
 
  private:
   Options options_;
-  std::vector<std::int16_t> sound_;
-  double sound_rate_ = 0;
+  Resampler resampler_;
+  std::vector<std::int16_t> chip_sound_, sound_;
   std::string error_;
   std::int64_t frames_seen_ = 0;
 };
