@@ -68,12 +68,14 @@ Gf1::Gf1(PitchScale scale)
 // ---- Timing and synthesis -------------------------------------------------------
 
 void Gf1::advance(machine_ns now) {
-  if (now <= run_start_) return;
+  // Most port accesses fall between two frames: nothing to render.
+  if (now < next_frame_time_) return;
   const std::int64_t due = periods_begun(now - run_start_, active_voices_, GF1_SLOTS_PER_SECOND);
   if (due > run_frames_) {
     render_frames(due - run_frames_);
     run_frames_ = due;
   }
+  next_frame_time_ = run_start_ + period_time(run_frames_ + 1, active_voices_, GF1_SLOTS_PER_SECOND);
 }
 
 void Gf1::render_frames(std::int64_t count) {
@@ -136,7 +138,7 @@ double Gf1::frame_rate() const {
 }
 
 std::int32_t Gf1::voice_sample(int index) const {
-  return voices_[static_cast<std::size_t>(index & (GF1_VOICES - 1))].sample(dram_.data());
+  return voices_[static_cast<std::size_t>(index)].sample(dram_.data());
 }
 
 // ---- Ports ----------------------------------------------------------------------
@@ -238,6 +240,7 @@ void Gf1::set_active_voices(std::uint8_t value, machine_ns now) {
   active_voices_ = count;
   run_start_ = now;
   run_frames_ = 0;
+  next_frame_time_ = run_start_ + period_time(1, active_voices_, GF1_SLOTS_PER_SECOND);
 }
 
 void Gf1::reset_chip(machine_ns now) {

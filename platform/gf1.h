@@ -46,7 +46,7 @@ class Gf1 {
   int active_voices() const { return active_voices_; }
   // Frames rendered since power-on.
   std::int64_t frames_rendered() const { return frames_rendered_; }
-  // Voice `index`'s interpolated 16-bit sample at its current position, before gain.
+  // Voice `index`'s (0..31) interpolated 16-bit sample at its current position, before gain.
   std::int32_t voice_sample(int index) const;
 
  private:
@@ -82,6 +82,7 @@ class Gf1 {
   int active_voices_ = 14;
   machine_ns run_start_ = 0;
   std::int64_t run_frames_ = 0;
+  machine_ns next_frame_time_ = 0;  // when frame run_frames_ + 1 of the run is due
   std::int64_t frames_rendered_ = 0;
 
   std::vector<std::int16_t> output_;
