@@ -1,18 +1,133 @@
-// Placeholder until scene 4 lands: the frame loop alone, with the scene's end condition.
+// Scene 4: the landscape from above, mapped with a piece of the picture, over a
+// wobbling, magnified view of the picture averaged with the previous frame, so that
+// everything that moves leaves fading trails. From song_order 36 it rolls about the
+// screen's horizontal axis, and near the end the roll speeds up frame by frame.
+//
+// No captions, no palette change, no key poll (only Esc ends the show here). The
+// hand-over of scene 3 has set the centre, the scale depth, the texture and the
+// landscape mesh; every other variable starts at its program-start value.
+
 #include "core/frame_buffers.h"
+#include "core/main_data.h"
+#include "core/packed_pixels.h"
+#include "core/tables.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "music/music.h"
+#include "render3d/landscape.h"
+#include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
 
 namespace quib {
 
+namespace {
+
+// Seen from above: a half turn about x and 87 degrees about y; tilt_angle is the third.
+constexpr std::int16_t VIEW_ANGLE_X = 720;
+constexpr std::int16_t VIEW_ANGLE_Y = 348;
+constexpr std::int16_t DEPTH_CONSTANT = 20;  // the scale is 0 at depth 20, mirrored beyond
+
+constexpr std::uint16_t ROLL_ORDER = 36;   // tilt follows spin_angle from here
+constexpr std::uint16_t ACCEL_ORDER = 37;  // the acceleration window: this order ...
+constexpr std::uint16_t ACCEL_ROW = 48;    // ... from this row on
+constexpr std::uint16_t ACCEL_COST = 4;    // accel_reserve spent per acceleration
+constexpr std::uint16_t LAST_ORDER = 38;   // scene 5 takes over
+
+// The background is the zoom mapping at factor -110 (magnified by 128/110 about
+// column 160 and row 100), moved by the wave: -16..+15 columns, -8..-1 rows.
+constexpr int BACKGROUND_FACTOR = -110;
+constexpr int PICTURE_SHIFT = 5;  // the view reads five columns further right
+
+std::int16_t background_x[FRAME_WIDTH];   // source column per screen column
+std::uint16_t background_y[FRAME_HEIGHT];  // source row x 320 per screen row
+
+// The 16-bit product, floored by the arithmetic shift.
+int zoomed(int distance) { return static_cast<std::int16_t>(BACKGROUND_FACTOR * distance) >> 7; }
+
+void advance_animation() {
+  MainData& m = main_data;
+  const std::uint16_t n = m.frame_steps;  // the steps read in the previous frame
+  m.spin_angle = advance_angle(m.spin_angle, m.spin_speed, n);
+  m.map_angle = advance_angle(m.map_angle, 4, n);
+  m.bob_phase = advance_angle(m.bob_phase, 6, n);
+}
+
+void build_background_mapping() {
+  const MainData& m = main_data;
+  for (int col = 0; col < FRAME_WIDTH; ++col) {
+    const int wave = wave_table[(m.sway_phase_1 + 3 * (col + 1)) & 255] >> 3;
+    int x = zoomed(161 - col) + 144 + wave;  // 5..310 with these constants
+    if (x < 0 || x >= FRAME_WIDTH) x = 0;
+    background_x[col] = static_cast<std::int16_t>(x);
+  }
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const int wave = wave_table[(m.sway_phase_2 + 9 * (row + 2)) & 255] >> 5;
+    const int y = zoomed(100 - row) + 92 + wave;  // 6..184
+    background_y[row] = static_cast<std::uint16_t>(y * FRAME_WIDTH);
+  }
+}
+
+// Every pixel becomes the average of itself (the previous frame, landscape included)
+// and the mapped picture, four pixels per word.
+void background_pass() {
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += 4) {
+      std::uint32_t w = 0;
+      for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[background_x[col + k]]) << (8 * k);
+      store_packed(line + col, average_packed(load_packed(line + col), w));
+    }
+  }
+}
+
+void hand_over_to_scene_5() {
+  MainData& m = main_data;
+  m.spin_angle = 0;
+  m.map_angle = 0;
+  m.scale_depth = -50;
+  m.caption_first_char = 0;  // cell 0 of scene5_captions
+  m.last_order = song_order;
+  // bob_phase and everything else carry on; drawing stays in back_buffer.
+}
+
+}  // namespace
+
 void scene_4() {
+  MainData& m = main_data;
   for (;;) {
+    // 1-2: the previous frame's steps (scene 3's on the first frame).
+    advance_animation();
+    m.bob_height = bob_height_of(m.bob_phase);
+    // 3: the roll. The view snaps from the fixed tilt to wherever spin_angle has got.
+    if (song_order >= ROLL_ORDER) m.tilt_angle = m.spin_angle;
+    // 4: at most once a frame, so a faster machine accelerates more, up to the reserve.
+    if (song_order >= ACCEL_ORDER && song_row >= ACCEL_ROW && m.accel_reserve >= ACCEL_COST) {
+      m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve - ACCEL_COST);
+      m.spin_speed = static_cast<std::int16_t>(m.spin_speed + 2);
+    }
+    // 5-6
+    project_landscape(VIEW_ANGLE_X, VIEW_ANGLE_Y, m.tilt_angle, DEPTH_CONSTANT, m.scale_depth, m.bob_height,
+                      m.centre_x, m.centre_y);
+    prepare_landscape_quads(m.map_angle);
+    // 7: these steps move the angles at the top of the next frame.
+    const std::uint16_t steps = read_elapsed_steps();
+    m.frame_steps = steps;
+    m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve + steps);
+    m.sway_phase_1 = static_cast<std::int16_t>((m.sway_phase_1 + steps) & 255);
+    m.sway_phase_2 = static_cast<std::int16_t>((m.sway_phase_2 + 5 * steps) & 255);
+    // 8-10
+    build_background_mapping();
+    background_pass();
+    draw_landscape_quads();
+    // 11: back_buffer keeps the frame for the next background pass.
     wait_next_retrace();
     full_frame_copy(back_buffer);
-    read_elapsed_steps();
-    if (song_order == 38) return;
+    // 12: tested after showing, so the last frame of the scene is complete on screen.
+    if (song_order == LAST_ORDER) {
+      hand_over_to_scene_5();
+      return;
+    }
   }
 }
 

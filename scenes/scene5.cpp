@@ -1,18 +1,158 @@
-// Placeholder until scene 5 lands: the frame loop alone, with the scene's end condition.
+// Scene 5 and the ending: the landscape on a turntable, seen from the side in front
+// of the picture, one greeting per song position blended in, and the whole frame
+// shown through a mosaic whose blocks follow the rows of each pattern (coarse at its
+// start, sharp in its middle, coarse again at its end). In the last song position
+// the palette fades to black, and its last row ends the show.
+//
+// No key poll: only Esc ends the show early.
+#include <cstring>
+
 #include "core/frame_buffers.h"
+#include "core/main_data.h"
+#include "core/startup.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "fx2d/captions.h"
 #include "music/music.h"
+#include "platform/platform.h"
+#include "render3d/landscape.h"
+#include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
 
 namespace quib {
 
+namespace {
+
+// Seen from the side: a half turn about x; spin_angle turns it about its vertical axis.
+constexpr std::int16_t VIEW_ANGLE_X = 720;
+constexpr std::int16_t DEPTH_CONSTANT = 420;
+
+constexpr int CAPTION_ANCHOR = 15;  // caption_positions entry: first glyph at row 80, column 14
+constexpr std::int16_t LAST_CELL_FIRST_CHAR = 16 * GREETING_CELL_WIDTH;  // "THANK YOU. "
+
+constexpr std::uint16_t LAST_ORDER = 54;  // song_order while the last position plays
+constexpr std::uint16_t LAST_ROW = 64;    // song_row while its last row plays
+constexpr std::uint16_t FADE_ROW = 48;
+constexpr int RAMP_COLOURS = 96;
+
+// Mosaic tables, rebuilt every frame: source column per screen column and source
+// row x 320 per screen row, for the zoom by f and for its inverse by g.
+struct ZoomTables {
+  std::uint16_t x[FRAME_WIDTH];
+  std::uint16_t y[FRAME_HEIGHT];
+};
+ZoomTables zoom_by_f, zoom_by_g;
+
+// Both zooms are about column 158 / row 99 and, with f and g negative, mirror the
+// frame. The products are 16-bit and floored by the arithmetic shift; they overflow
+// only outside the central part of work_buffer that pass 2 reads, where the result
+// does not matter (and the range test keeps it inside the frame).
+void build_mosaic_tables(ZoomTables& t, std::int16_t f) {
+  for (int col = 0; col < FRAME_WIDTH; ++col) {
+    int x = (static_cast<std::int16_t>(f * (col - 158)) >> 7) + 160;
+    if (x < 0 || x >= FRAME_WIDTH) x = 0;
+    t.x[col] = static_cast<std::uint16_t>(x);
+  }
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    int y = (static_cast<std::int16_t>(f * (row - 99)) >> 7) + 100;
+    if (y < 0 || y >= FRAME_HEIGHT) y = 0;
+    t.y[row] = static_cast<std::uint16_t>(y * FRAME_WIDTH);
+  }
+}
+
+// One resampling pass through a column and a row table, four pixels per store.
+void resample(const std::uint8_t* source, std::uint8_t* destination, const ZoomTables& t) {
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* line = source + t.y[row];
+    std::uint8_t* out = destination + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += 4) {
+      const std::uint32_t w = line[t.x[col]] | static_cast<std::uint32_t>(line[t.x[col + 1]]) << 8 |
+                              static_cast<std::uint32_t>(line[t.x[col + 2]]) << 16 |
+                              static_cast<std::uint32_t>(line[t.x[col + 3]]) << 24;
+      std::memcpy(out + col, &w, 4);
+    }
+  }
+}
+
+// The zoom by f after the inverse zoom by g maps every screen pixel back near its
+// own position, quantised: square blocks of about 128 / |f| pixels.
+void mosaic_present(std::int16_t f) {
+  const auto g = static_cast<std::int16_t>(16384 / f);  // truncating; f is never 0
+  build_mosaic_tables(zoom_by_f, f);
+  build_mosaic_tables(zoom_by_g, g);
+  resample(back_buffer, work_buffer, zoom_by_g);
+  wait_next_retrace();
+  resample(work_buffer, pc::video_memory(), zoom_by_f);
+}
+
+// -8 at row 1 down to -123 at row 24, sharp (-128) from 25 to 39, -123 at row 40 back
+// up to -8 at row 63, and -3 at row 64.
+std::int16_t mosaic_factor(std::uint16_t row) {
+  if (row < 25) return static_cast<std::int16_t>(-5 * row - 3);
+  if (row >= 39) return static_cast<std::int16_t>(-5 * (64 - row) - 3);
+  return -128;
+}
+
+void draw_greeting() {
+  MainData& m = main_data;
+  draw_caption(scene5_captions + m.caption_first_char, GREETING_CELL_WIDTH, caption_positions[CAPTION_ANCHOR],
+               blend_glyph, back_buffer);
+}
+
+// Colours 0..95 of the ramp scaled by level / 16 straight to the DAC, without a
+// retrace wait; 96..255 stay black.
+void fade_palette(int level) {
+  for (int i = 0; i < RAMP_COLOURS; ++i) {
+    pc::out8(DAC_WRITE_INDEX, static_cast<std::uint8_t>(i));
+    for (int component = 0; component < 3; ++component)
+      pc::out8(DAC_DATA, static_cast<std::uint8_t>(ramp_palette[static_cast<std::size_t>(3 * i + component)] * level / 16));
+  }
+}
+
+}  // namespace
+
 void scene_5() {
+  MainData& m = main_data;
   for (;;) {
-    wait_next_retrace();
-    full_frame_copy(back_buffer);
-    read_elapsed_steps();
-    if (song_order == 54 && song_row == 64) return;
+    // 1-4: the landscape over a fresh copy of the picture.
+    project_landscape(VIEW_ANGLE_X, m.spin_angle, 0, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x,
+                      m.centre_y);
+    prepare_landscape_quads(m.map_angle);
+    std::memcpy(back_buffer, picture, FRAME_BYTES);
+    draw_landscape_quads();
+    // 5: one cell further per change, however far song_order moved.
+    bool song_went_back = false;
+    const std::uint16_t order = song_order;
+    if (order != m.last_order) {
+      // A deliberate difference: the show ends in the frame that sees the last row of
+      // the last position. A frame loop slower than that row misses it, the music
+      // wraps to its start and song_order falls below the position it last had;
+      // that ends the show too (step 9). Nor does the caption ever move past its
+      // last cell, "THANK YOU.", so it never reads beyond the caption table.
+      song_went_back = order < m.last_order;
+      m.last_order = order;
+      if (m.caption_first_char < LAST_CELL_FIRST_CHAR)
+        m.caption_first_char = static_cast<std::int16_t>(m.caption_first_char + GREETING_CELL_WIDTH);
+    }
+    draw_greeting();
+    // 6-7: the caption is pixelated with everything else.
+    m.zoom_factor = mosaic_factor(song_row);
+    mosaic_present(m.zoom_factor);
+    // 8
+    const std::uint16_t steps = read_elapsed_steps();
+    m.spin_angle = advance_angle(m.spin_angle, 4, steps);
+    m.map_angle = advance_angle(m.map_angle, 4, steps);  // the reflection turns with the relief
+    m.bob_phase = advance_angle(m.bob_phase, 8, steps);
+    m.bob_height = bob_height_of(m.bob_phase);
+    // 9: the fade over the last 16 rows, then the end; the screen keeps this frame's
+    // mosaic until the mode change.
+    if (song_order == LAST_ORDER) {
+      if (song_row >= FADE_ROW) fade_palette(LAST_ROW - song_row);
+      if (song_row == LAST_ROW) shutdown();
+    } else if (song_went_back) {
+      fade_palette(0);  // the deliberate end above, with the fade's black palette
+      shutdown();
+    }
   }
 }
 
