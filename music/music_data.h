@@ -53,6 +53,8 @@ struct ChannelRecord {
   std::uint16_t trigger_state = 0;          // TRIGGER_NONE, TRIGGER_SAMPLE, TRIGGER_NOTE
   std::uint16_t voice_mode = 0;             // VOICE_ONCE or VOICE_LOOP
   std::uint16_t pending_offset = 0;         // bytes, for the next voice update
+
+  bool operator==(const ChannelRecord&) const = default;
 };
 
 // trigger_state: what the next voice update has to do with the voice.
