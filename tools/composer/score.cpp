@@ -1,0 +1,817 @@
+#include "tools/composer/score.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/composer/periods.h"
+
+namespace composer {
+
+namespace {
+
+// ---------------------------------------------------------------- the text
+
+struct Line {
+    int number = 0;
+    std::vector<std::string> words;
+};
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) {
+        if (w[0] == '#') {
+            break;  // a word that starts with '#' opens a comment; C#4 does not
+        }
+        words.push_back(w);
+    }
+    return words;
+}
+
+// ---------------------------------------------------------------- patterns as written
+
+// One piece of a channel's part: a melodic line or a drum string.
+struct Segment {
+    bool drums = false;
+    int sample = 0;                   // melodic lines: the sample of every note
+    std::vector<std::string> tokens;  // melodic lines
+    std::string steps;                // drum strings
+    int step_rows = 1;                // drum strings: rows per character
+    int line = 0;
+};
+
+struct Control {
+    int row = 0;
+    int effect = 0;
+    int param = 0;
+    int line = 0;
+};
+
+struct Echo {
+    int source = 0;
+    int target = 0;
+    int delay = 0;
+    int volume = 0;
+    int line = 0;
+};
+
+struct ChannelPart {
+    std::vector<Segment> segments;
+    std::vector<Control> controls;
+    bool segments_inherited = false;
+    bool controls_inherited = false;
+};
+
+struct PatternText {
+    bool defined = false;
+    int line = 0;
+    std::array<ChannelPart, CHANNELS> channels;
+    std::vector<Echo> echoes;
+};
+
+struct Drum {
+    int sample = 0;
+    int note = 0;  // MIDI
+    bool has_effect = false;
+    int effect = 0;
+    int param = 0;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string origin) : origin_(std::move(origin)) {}
+
+    Song read(const std::string& text);
+
+private:
+    [[noreturn]] void fail(int line, const std::string& what) const {
+        throw std::runtime_error(origin_ + ":" + std::to_string(line) + ": " + what);
+    }
+
+    int number(int line, const std::string& word, int lo, int hi) const;
+    void statement(const Line& l);
+    void sample_statement(const Line& l);
+    void pattern_statement(const Line& l);
+    void pattern_line(const Line& l);
+    std::string expand(int line, const std::string& text, int depth) const;
+
+    void build_all();
+    void build(int index);
+
+    std::string origin_;
+    Song song_;
+    std::map<std::string, std::string> macros_;
+    std::map<char, Drum> drums_;
+    std::vector<PatternText> texts_;
+    int open_pattern_ = -1;
+};
+
+int Reader::number(int line, const std::string& word, int lo, int hi) const {
+    std::size_t used = 0;
+    int v = 0;
+    try {
+        v = std::stoi(word, &used, 10);
+    } catch (const std::exception&) {
+        fail(line, "not a number: " + word);
+    }
+    if (used != word.size() || v < lo || v > hi) {
+        fail(line, "expected a number " + std::to_string(lo) + ".." + std::to_string(hi) +
+                       ", got " + word);
+    }
+    return v;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::string Reader::expand(int line, const std::string& text, int depth) const {
+    if (depth > 16) {
+        fail(line, "macros nest too deeply");
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '$') {
+            out += text[i++];
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) {
+            ++j;
+        }
+        const std::string name = text.substr(i + 1, j - i - 1);
+        const auto found = macros_.find(name);
+        if (found == macros_.end()) {
+            fail(line, "unknown macro $" + name);
+        }
+        out += expand(line, found->second, depth + 1);
+        i = j;
+    }
+    return out;
+}
+
+Song Reader::read(const std::string& text) {
+    song_.order.clear();
+    song_.patterns.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int number_of_line = 0;
+    while (std::getline(in, raw)) {
+        ++number_of_line;
+        Line l;
+        l.number = number_of_line;
+        const std::vector<std::string> first = split_words(raw);
+        if (first.empty()) {
+            continue;
+        }
+        if (first[0] == "define") {
+            if (first.size() < 2) {
+                fail(l.number, "define needs a name");
+            }
+            // The body is the rest of the line as written, minus its comment.
+            std::string body;
+            for (std::size_t i = 2; i < first.size(); ++i) {
+                body += first[i] + " ";
+            }
+            macros_[first[1]] = body;
+            continue;
+        }
+        l.words = split_words(expand(l.number, raw, 0));
+        statement(l);
+    }
+    if (open_pattern_ >= 0) {
+        fail(number_of_line, "pattern " + std::to_string(open_pattern_) + " has no end");
+    }
+    build_all();
+    return song_;
+}
+
+void Reader::statement(const Line& l) {
+    const std::string& head = l.words[0];
+    if (open_pattern_ >= 0) {
+        if (head == "end") {
+            open_pattern_ = -1;
+        } else {
+            pattern_line(l);
+        }
+        return;
+    }
+    if (head == "title") {
+        std::string t;
+        for (std::size_t i = 1; i < l.words.size(); ++i) {
+            t += (i > 1 ? " " : "") + l.words[i];
+        }
+        if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+            t = t.substr(1, t.size() - 2);
+        }
+        if (t.size() > 20) {
+            fail(l.number, "the title holds at most 20 characters");
+        }
+        song_.title = t;
+    } else if (head == "sample") {
+        sample_statement(l);
+    } else if (head == "order") {
+        for (std::size_t i = 1; i < l.words.size(); ++i) {
+            song_.order.push_back(static_cast<std::uint8_t>(number(l.number, l.words[i], 0, 63)));
+        }
+        if (song_.order.size() > ORDER_SLOTS) {
+            fail(l.number, "more than 128 order positions");
+        }
+    } else if (head == "restart") {
+        if (l.words.size() != 2) {
+            fail(l.number, "restart takes one number");
+        }
+        song_.restart_position = static_cast<std::uint8_t>(number(l.number, l.words[1], 0, 127));
+    } else if (head == "drum") {
+        // drum <char> <sample> <note> [<effect>]
+        if (l.words.size() < 4 || l.words.size() > 5 || l.words[1].size() != 1) {
+            fail(l.number, "drum <char> <sample> <note> [<effect>]");
+        }
+        Drum d;
+        d.sample = number(l.number, l.words[2], 1, 31);
+        const auto note = parse_note_name(l.words[3]);
+        if (!note) {
+            fail(l.number, "not a note: " + l.words[3]);
+        }
+        d.note = *note;
+        if (l.words.size() == 5) {
+            const std::string& e = l.words[4];
+            if (e.size() != 3 || hex_digit(e[0]) < 0 || hex_digit(e[1]) < 0 || hex_digit(e[2]) < 0) {
+                fail(l.number, "an effect is three hex digits: " + e);
+            }
+            d.has_effect = true;
+            d.effect = hex_digit(e[0]);
+            d.param = hex_digit(e[1]) * 16 + hex_digit(e[2]);
+        }
+        const char c = l.words[1][0];
+        if (c == '.' || c == '|') {
+            fail(l.number, "'.' and '|' are reserved in drum strings");
+        }
+        drums_[c] = d;
+    } else if (head == "pattern") {
+        pattern_statement(l);
+    } else {
+        fail(l.number, "unknown statement: " + head);
+    }
+}
+
+void Reader::sample_statement(const Line& l) {
+    // sample <n> <recipe> "<name>" length <bytes> volume <v> finetune <f> loop|once base <note>
+    if (l.words.size() < 4) {
+        fail(l.number, "sample <n> <recipe> \"<name>\" ...");
+    }
+    const int n = number(l.number, l.words[1], 1, SAMPLE_SLOTS);
+    Sample& s = song_.samples[static_cast<std::size_t>(n - 1)];
+    s.recipe = l.words[2];
+    std::size_t i = 3;
+    // The name may hold spaces: it runs to the word that closes the quotes.
+    std::string name = l.words[i++];
+    while (name.size() < 2 || name.back() != '"') {
+        if (i >= l.words.size()) {
+            fail(l.number, "unterminated sample name");
+        }
+        name += " " + l.words[i++];
+    }
+    if (name.front() != '"') {
+        fail(l.number, "the sample name goes in double quotes");
+    }
+    s.name = name.substr(1, name.size() - 2);
+    if (s.name.size() > 22) {
+        fail(l.number, "a sample name holds at most 22 characters");
+    }
+    bool have_base = false;
+    bool have_kind = false;
+    while (i < l.words.size()) {
+        const std::string& key = l.words[i++];
+        if (key == "loop" || key == "once") {
+            s.loops = key == "loop";
+            have_kind = true;
+            continue;
+        }
+        if (i >= l.words.size()) {
+            fail(l.number, key + " needs a value");
+        }
+        const std::string& value = l.words[i++];
+        if (key == "length") {
+            const int bytes = number(l.number, value, 6, 65534);
+            if (bytes % 2 != 0) {
+                fail(l.number, "a sample length is a whole number of words");
+            }
+            s.length = static_cast<std::size_t>(bytes);
+        } else if (key == "volume") {
+            s.volume = static_cast<std::uint8_t>(number(l.number, value, 0, 64));
+        } else if (key == "finetune") {
+            s.finetune = static_cast<std::uint8_t>(number(l.number, value, 0, 15));
+        } else if (key == "base") {
+            const auto note = parse_note_name(value);
+            if (!note) {
+                fail(l.number, "not a note: " + value);
+            }
+            s.base_note = *note;
+            have_base = true;
+        } else {
+            fail(l.number, "unknown sample field: " + key);
+        }
+    }
+    if (s.length == 0 || !have_base || !have_kind) {
+        fail(l.number, "a sample needs length, base and loop or once");
+    }
+}
+
+void Reader::pattern_statement(const Line& l) {
+    // pattern <n> [like <m>]
+    if (l.words.size() != 2 && !(l.words.size() == 4 && l.words[2] == "like")) {
+        fail(l.number, "pattern <n> [like <m>]");
+    }
+    const int n = number(l.number, l.words[1], 0, 63);
+    if (texts_.size() <= static_cast<std::size_t>(n)) {
+        texts_.resize(static_cast<std::size_t>(n) + 1);
+    }
+    if (texts_[static_cast<std::size_t>(n)].defined) {
+        fail(l.number, "pattern " + l.words[1] + " is written twice");
+    }
+    PatternText t;
+    if (l.words.size() == 4) {
+        const int m = number(l.number, l.words[3], 0, 63);
+        if (static_cast<std::size_t>(m) >= texts_.size() || !texts_[static_cast<std::size_t>(m)].defined) {
+            fail(l.number, "pattern " + l.words[3] + " must be written before it is copied");
+        }
+        t = texts_[static_cast<std::size_t>(m)];
+        for (ChannelPart& c : t.channels) {
+            c.segments_inherited = true;
+            c.controls_inherited = true;
+        }
+    }
+    t.defined = true;
+    t.line = l.number;
+    texts_[static_cast<std::size_t>(n)] = t;
+    open_pattern_ = n;
+}
+
+// Channel lists such as "2" or "3,4".
+std::vector<int> parse_channels(const std::string& word) {
+    std::vector<int> list;
+    std::string part;
+    std::istringstream in(word);
+    while (std::getline(in, part, ',')) {
+        if (part.size() != 1 || part[0] < '0' || part[0] >= '0' + CHANNELS) {
+            return {};
+        }
+        list.push_back(part[0] - '0');
+    }
+    return list;
+}
+
+void Reader::pattern_line(const Line& l) {
+    PatternText& t = texts_[static_cast<std::size_t>(open_pattern_)];
+    const std::vector<std::string>& w = l.words;
+    if (w[0] == "echo") {
+        // echo <source> <target> <delay rows> <volume>
+        if (w.size() != 5) {
+            fail(l.number, "echo <source> <target> <delay> <volume>");
+        }
+        Echo e;
+        e.source = number(l.number, w[1], 0, CHANNELS - 1);
+        e.target = number(l.number, w[2], 0, CHANNELS - 1);
+        e.delay = number(l.number, w[3], 1, ROWS - 1);
+        e.volume = number(l.number, w[4], 0, 64);
+        e.line = l.number;
+        if (e.source == e.target) {
+            fail(l.number, "an echo needs another channel");
+        }
+        for (std::size_t i = 0; i < t.echoes.size(); ++i) {
+            if (t.echoes[i].target == e.target) {
+                t.echoes.erase(t.echoes.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        t.echoes.push_back(e);
+        return;
+    }
+    if (w[0] == "noecho") {
+        if (w.size() != 2) {
+            fail(l.number, "noecho <target>");
+        }
+        const int target = number(l.number, w[1], 0, CHANNELS - 1);
+        for (std::size_t i = 0; i < t.echoes.size(); ++i) {
+            if (t.echoes[i].target == target) {
+                t.echoes.erase(t.echoes.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        return;
+    }
+    if (w.size() < 2) {
+        fail(l.number, "expected <channels> <sample>: ..., <channel> drums: ... or <channel> fx: ...");
+    }
+    const std::vector<int> channels = parse_channels(w[0]);
+    if (channels.empty()) {
+        fail(l.number, "not a channel list: " + w[0]);
+    }
+    std::string kind = w[1];
+    if (kind.empty() || kind.back() != ':') {
+        fail(l.number, "a part name ends in ':' (" + kind + ")");
+    }
+    kind.pop_back();
+    std::vector<std::string> rest(w.begin() + 2, w.end());
+
+    if (kind == "fx") {
+        if (channels.size() != 1) {
+            fail(l.number, "control effects go on one channel");
+        }
+        ChannelPart& c = t.channels[static_cast<std::size_t>(channels[0])];
+        if (c.controls_inherited) {
+            c.controls.clear();
+            c.controls_inherited = false;
+        }
+        for (const std::string& item : rest) {
+            const std::size_t eq = item.find('=');
+            const std::string e = eq == std::string::npos ? "" : item.substr(eq + 1);
+            if (e.size() != 3 || hex_digit(e[0]) < 0 || hex_digit(e[1]) < 0 || hex_digit(e[2]) < 0) {
+                fail(l.number, "control effects are <row>=<three hex digits>: " + item);
+            }
+            Control ctl;
+            ctl.row = number(l.number, item.substr(0, eq), 0, ROWS - 1);
+            ctl.effect = hex_digit(e[0]);
+            ctl.param = hex_digit(e[1]) * 16 + hex_digit(e[2]);
+            ctl.line = l.number;
+            c.controls.push_back(ctl);
+        }
+        return;
+    }
+
+    std::vector<Segment> pieces(channels.size());
+    if (kind == "drums" || kind.rfind("drums/", 0) == 0) {
+        if (channels.size() != 1) {
+            fail(l.number, "a drum string goes on one channel");
+        }
+        Segment s;
+        s.drums = true;
+        s.line = l.number;
+        s.step_rows = kind == "drums" ? 1 : number(l.number, kind.substr(6), 1, ROWS);
+        for (const std::string& r : rest) {
+            s.steps += r;
+        }
+        pieces[0] = s;
+    } else {
+        const int sample = number(l.number, kind, 0, SAMPLE_SLOTS);
+        for (std::size_t k = 0; k < channels.size(); ++k) {
+            pieces[k].sample = sample;
+            pieces[k].line = l.number;
+        }
+        // A chord token ("E4+C5/8") gives its k-th note to the k-th channel;
+        // every other token goes to all of them.
+        for (const std::string& token : rest) {
+            const std::size_t tail = token.find_first_of("/:");
+            const std::string head = token.substr(0, tail);
+            const std::string suffix = tail == std::string::npos ? "" : token.substr(tail);
+            std::vector<std::string> notes;
+            std::string part;
+            std::istringstream in(head);
+            while (std::getline(in, part, '+')) {
+                notes.push_back(part);
+            }
+            if (notes.size() > 1) {
+                if (notes.size() != channels.size()) {
+                    fail(l.number, "chord " + token + " does not match " + std::to_string(channels.size()) +
+                                       " channels");
+                }
+                for (std::size_t k = 0; k < channels.size(); ++k) {
+                    pieces[k].tokens.push_back(notes[k] + suffix);
+                }
+            } else {
+                for (Segment& p : pieces) {
+                    p.tokens.push_back(token);
+                }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        ChannelPart& c = t.channels[static_cast<std::size_t>(channels[k])];
+        if (c.segments_inherited) {
+            c.segments.clear();
+            c.segments_inherited = false;
+        }
+        c.segments.push_back(pieces[k]);
+    }
+}
+
+// ---------------------------------------------------------------- building cells
+
+class PatternBuilder {
+public:
+    PatternBuilder(std::string origin, int index, Pattern& cells)
+        : origin_(std::move(origin)), index_(index), cells_(cells) {}
+
+    [[noreturn]] void fail(int line, const std::string& what) const {
+        throw std::runtime_error(origin_ + ":" + std::to_string(line) + ": pattern " +
+                                 std::to_string(index_) + ": " + what);
+    }
+
+    void put_note(int line, int channel, int row, int sample, std::uint16_t period) {
+        Cell& c = cell(line, channel, row);
+        if (c.has_note) {
+            fail(line, where(channel, row) + " already has a note");
+        }
+        c.has_note = true;
+        c.sample = static_cast<std::uint8_t>(sample);
+        c.period = period;
+    }
+
+    void put_effect(int line, int channel, int row, int effect, int param) {
+        if (effect == 0xC && param > 64) {
+            fail(line, "volume " + std::to_string(param) + " is above 64 (effect parameters are hex)");
+        }
+        Cell& c = cell(line, channel, row);
+        if (c.has_effect) {
+            fail(line, where(channel, row) + " already has an effect");
+        }
+        c.has_effect = true;
+        c.effect = static_cast<std::uint8_t>(effect);
+        c.param = static_cast<std::uint8_t>(param);
+    }
+
+    Cell& cell(int line, int channel, int row) {
+        if (row < 0 || row >= ROWS) {
+            fail(line, "row " + std::to_string(row) + " is outside the pattern");
+        }
+        return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
+    }
+
+    static std::string where(int channel, int row) {
+        return "channel " + std::to_string(channel) + " row " + std::to_string(row);
+    }
+
+private:
+    std::string origin_;
+    int index_;
+    Pattern& cells_;
+};
+
+// How a note token is written: NOTE[/rows][:mod...]. Mods: o (sample offset
+// 0x11), p (sample offset 0x03), g (glide: tone portamento 0xFF, no sample
+// number), d (detune: fine portamento up 1), vNN (this note's volume).
+struct NoteToken {
+    int midi = 0;
+    int rows = 0;  // 0: as before
+    char mod = 0;
+    int volume = -1;
+};
+
+void Reader::build_all() {
+    if (song_.order.empty()) {
+        throw std::runtime_error(origin_ + ": no order list");
+    }
+    int highest = 0;
+    for (const std::uint8_t p : song_.order) {
+        highest = p > highest ? p : highest;
+    }
+    if (texts_.size() < static_cast<std::size_t>(highest) + 1) {
+        texts_.resize(static_cast<std::size_t>(highest) + 1);
+    }
+    song_.patterns.assign(texts_.size(), Pattern{});
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (!texts_[i].defined) {
+            throw std::runtime_error(origin_ + ": pattern " + std::to_string(i) + " is never written");
+        }
+        build(static_cast<int>(i));
+    }
+}
+
+void Reader::build(int index) {
+    const PatternText& t = texts_[static_cast<std::size_t>(index)];
+    Pattern& cells = song_.patterns[static_cast<std::size_t>(index)];
+    PatternBuilder b(origin_, index, cells);
+
+    for (int ch = 0; ch < CHANNELS; ++ch) {
+        const ChannelPart& part = t.channels[static_cast<std::size_t>(ch)];
+        int row = 0;
+        int rows = 4;             // a token without /rows lasts as long as the one before
+        int line_volume = -1;     // -1: the sample's own volume
+        int known_sample = 0;     // sample the channel plays, as far as this pattern tells
+        int known_volume = -1;    // channel volume, as far as this pattern tells
+        int last_line = t.line;
+        for (const Segment& seg : part.segments) {
+            last_line = seg.line;
+            if (seg.drums) {
+                for (const char c : seg.steps) {
+                    if (c == '|') {
+                        if (row % 32 != 0) {
+                            b.fail(seg.line, "bar line at row " + std::to_string(row));
+                        }
+                        continue;
+                    }
+                    if (c != '.') {
+                        const auto found = drums_.find(c);
+                        if (found == drums_.end()) {
+                            b.fail(seg.line, std::string("no drum for '") + c + "'");
+                        }
+                        const Drum& d = found->second;
+                        const Sample& s = song_.samples[static_cast<std::size_t>(d.sample - 1)];
+                        const int k = d.note - s.base_note + 12;
+                        if (k < 0 || k > 35) {
+                            b.fail(seg.line, "drum note outside the sample's three octaves");
+                        }
+                        b.put_note(seg.line, ch, row, d.sample, NOTE_PERIODS[k]);
+                        if (d.has_effect) {
+                            b.put_effect(seg.line, ch, row, d.effect, d.param);
+                        }
+                        known_sample = d.sample;
+                        known_volume = d.has_effect && d.effect == 0xC ? d.param : s.volume;
+                    }
+                    row += seg.step_rows;
+                }
+                continue;
+            }
+            for (const std::string& token : seg.tokens) {
+                if (token == "|") {
+                    if (row % 32 != 0) {
+                        b.fail(seg.line, "bar line at row " + std::to_string(row));
+                    }
+                    continue;
+                }
+                if (token[0] == '@') {
+                    line_volume = token == "@" ? -1 : number(seg.line, token.substr(1), 0, 64);
+                    continue;
+                }
+                const std::size_t slash = token.find('/');
+                const std::size_t colon = token.find(':');
+                const std::string head = token.substr(0, std::min(slash, colon));
+                if (slash != std::string::npos) {
+                    const std::size_t end = colon == std::string::npos || colon < slash ? std::string::npos
+                                                                                       : colon - slash - 1;
+                    rows = number(seg.line, token.substr(slash + 1, end), 1, ROWS);
+                }
+                if (head == ".") {
+                    row += rows;
+                    continue;
+                }
+                if (head == "-") {
+                    b.put_effect(seg.line, ch, row, 0xC, 0);
+                    known_volume = 0;
+                    row += rows;
+                    continue;
+                }
+                if (head[0] == 'v') {
+                    const int v = number(seg.line, head.substr(1), 0, 64);
+                    b.put_effect(seg.line, ch, row, 0xC, v);
+                    known_volume = v;
+                    row += rows;
+                    continue;
+                }
+                const auto midi = parse_note_name(head);
+                if (!midi) {
+                    b.fail(seg.line, "not a note or a step: " + token);
+                }
+                if (seg.sample == 0) {
+                    b.fail(seg.line, "a line with notes names its sample");
+                }
+                NoteToken n;
+                n.midi = *midi;
+                if (colon != std::string::npos) {
+                    std::string mods = token.substr(colon + 1);
+                    const std::size_t cut = mods.find('/');
+                    if (cut != std::string::npos) {
+                        mods = mods.substr(0, cut);
+                    }
+                    for (std::size_t i = 0; i < mods.size();) {
+                        const char m = mods[i];
+                        if (m == 'v') {
+                            std::size_t j = i + 1;
+                            while (j < mods.size() && std::isdigit(static_cast<unsigned char>(mods[j]))) {
+                                ++j;
+                            }
+                            n.volume = number(seg.line, mods.substr(i + 1, j - i - 1), 0, 64);
+                            i = j;
+                        } else if (m == 'o' || m == 'p' || m == 'g' || m == 'd') {
+                            if (n.mod != 0) {
+                                b.fail(seg.line, "one effect per note: " + token);
+                            }
+                            n.mod = m;
+                            ++i;
+                        } else if (m == ':') {
+                            ++i;
+                        } else {
+                            b.fail(seg.line, "unknown note mark in " + token);
+                        }
+                    }
+                }
+                const Sample& s = song_.samples[static_cast<std::size_t>(seg.sample - 1)];
+                if (s.length == 0) {
+                    b.fail(seg.line, "sample " + std::to_string(seg.sample) + " is not described");
+                }
+                const int k = n.midi - s.base_note + 12;
+                if (k < 0 || k > 35) {
+                    b.fail(seg.line, head + " lies outside sample " + std::to_string(seg.sample) +
+                                         "'s three octaves");
+                }
+                const std::uint16_t period = NOTE_PERIODS[k];
+                const int own = s.volume >= 64 ? 64 : s.volume;
+                int wanted = n.volume >= 0 ? n.volume : line_volume >= 0 ? line_volume : own;
+                wanted = wanted >= 64 ? 64 : wanted;
+                const auto effective = [](int v) { return v >= 63 ? 63 : v; };
+
+                if (n.mod == 'g') {
+                    // Glide: the new period becomes the target of an instant tone
+                    // portamento, so the sample goes on without restarting.
+                    if (n.volume >= 0) {
+                        b.fail(seg.line, "a glide keeps the volume: " + token);
+                    }
+                    b.put_note(seg.line, ch, row, 0, period);
+                    b.put_effect(seg.line, ch, row, 0x3, 0xFF);
+                } else if (n.mod == 'o' || n.mod == 'p') {
+                    const int offset = n.mod == 'o' ? 0x11 : 0x03;
+                    if (effective(wanted) == effective(own)) {
+                        b.put_note(seg.line, ch, row, seg.sample, period);
+                    } else if (known_sample == seg.sample && known_volume >= 0 &&
+                               effective(known_volume) == effective(wanted)) {
+                        // No sample number: the note keeps the channel's volume,
+                        // and the effect column is free for the offset.
+                        b.put_note(seg.line, ch, row, 0, period);
+                    } else {
+                        b.fail(seg.line, token + ": an offset note at volume " + std::to_string(wanted) +
+                                             " needs an earlier note of the same sample at that volume");
+                    }
+                    b.put_effect(seg.line, ch, row, 0x9, offset);
+                    known_sample = seg.sample;
+                    known_volume = effective(wanted);
+                } else if (n.mod == 'd') {
+                    // Detune: fine portamento up 1 lowers the period by one. The
+                    // player only turns the new period into pitch at the next row
+                    // that carries an effect from 7 up, so the next row sets the
+                    // volume once more (and with it the note's real volume).
+                    if (rows < 2) {
+                        b.fail(seg.line, "a detuned note lasts at least two rows: " + token);
+                    }
+                    b.put_note(seg.line, ch, row, seg.sample, period);
+                    b.put_effect(seg.line, ch, row, 0xE, 0x11);
+                    b.put_effect(seg.line, ch, row + 1, 0xC, wanted);
+                    known_sample = seg.sample;
+                    known_volume = effective(wanted);
+                } else {
+                    b.put_note(seg.line, ch, row, seg.sample, period);
+                    if (effective(wanted) != effective(own)) {
+                        b.put_effect(seg.line, ch, row, 0xC, wanted);
+                    }
+                    known_sample = seg.sample;
+                    known_volume = effective(wanted);
+                }
+                row += rows;
+            }
+        }
+        if (!part.segments.empty() && row != ROWS) {
+            b.fail(last_line, "channel " + std::to_string(ch) + " fills " + std::to_string(row) +
+                                  " rows, not 64");
+        }
+        for (const Control& c : part.controls) {
+            b.put_effect(c.line, ch, c.row, c.effect, c.param);
+        }
+    }
+
+    // Echoes: each note of the source channel again, later, quieter.
+    for (const Echo& e : t.echoes) {
+        int sample = 0;  // a note without a sample number plays the one before
+        for (int row = 0; row + e.delay < ROWS; ++row) {
+            const Cell src = cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(e.source)];
+            const int at = row + e.delay;
+            sample = src.sample != 0 ? src.sample : sample;
+            if (src.has_note && src.period != 0) {
+                const bool glide = src.has_effect && src.effect == 0x3;
+                if (!glide && sample == 0) {
+                    b.fail(e.line, "echo of a note whose sample this pattern does not name");
+                }
+                b.put_note(e.line, e.target, at, glide ? 0 : sample, src.period);
+                if (glide) {
+                    b.put_effect(e.line, e.target, at, 0x3, 0xFF);
+                } else {
+                    b.put_effect(e.line, e.target, at, 0xC, e.volume);
+                }
+            } else if (src.has_effect && src.effect == 0xC && src.param == 0) {
+                b.put_effect(e.line, e.target, at, 0xC, 0);  // the rest echoes too
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Song read_score(const std::string& text, const std::string& origin) {
+    Reader r(origin);
+    return r.read(text);
+}
+
+}  // namespace composer
