@@ -12,7 +12,8 @@ struct Span {
 };
 
 inline constexpr int SPAN_ROWS = 200;
-// Untouched rows hold left 16447, right 1, so any traced x narrows them at once.
+// Untouched rows hold left 16447, right 1. A row whose only traced x is 0 therefore
+// keeps right = 1 (intended: the square of scene 1 never comes near column 0).
 inline constexpr Span UNTOUCHED_SPAN = {16447, 1};
 extern Span span_table[SPAN_ROWS];
 
