@@ -26,4 +26,8 @@ void sort_faces(int lo, int hi);
 // Draws working_mesh into `destination` (a 320 x 200 frame), farthest face first.
 void render_object(std::uint8_t* destination);
 
+// The object's turn in scenes 2 and 3: x, y and z angles by 6, 2 and 4 per step,
+// then the once-per-frame wrap.
+void turn_object(std::uint16_t steps);
+
 }  // namespace quib

@@ -28,4 +28,12 @@ void walk_edge(const Corner& from, const Corner& to);
 // Fills rows top..bottom (0..199) of `destination` from side_tables and `texture`.
 void fill_spans(int top, int bottom, std::uint8_t* destination);
 
+// Back-face test (drawn only when the corners run counter-clockwise on the screen,
+// y downwards), the three edges in order, then the spans of the rows on screen.
+void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination);
+
+// The 65536 / k of reciprocal_table for a length k >= 1. Lengths past the table's
+// end (320) come from the same rule instead of a read beyond it (deliberate guard).
+std::uint32_t reciprocal_of(std::uint32_t length);
+
 }  // namespace quib

@@ -1,0 +1,112 @@
+// Vertex normals at start-up: half the average of the length-127 normals of the
+// faces around each vertex, in the 16-bit integer arithmetic of the original.
+#include <algorithm>
+
+#include "core/tables.h"
+#include "render3d/meshes.h"
+
+namespace quib {
+
+std::int16_t face_normals[MAX_FACE_NORMALS][3];
+
+namespace {
+
+// A 16 x 16-bit product of which only the low 16 bits are used.
+std::int16_t low_product(std::int16_t a, std::int16_t b) {
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(a) * b);
+}
+
+std::int16_t wrap16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+
+// The cross product of P0 - P1 and P0 - P2 (a quad's fourth corner is ignored).
+// Every product and difference wraps at 16 bits; some of the object's triangles do
+// wrap, and their normals are the wrapped values (intended).
+MeshVector face_normal(MeshVector p0, MeshVector p1, MeshVector p2) {
+  const MeshVector e1 = {wrap16(p0.x - p1.x), wrap16(p0.y - p1.y), wrap16(p0.z - p1.z)};
+  const MeshVector e2 = {wrap16(p0.x - p2.x), wrap16(p0.y - p2.y), wrap16(p0.z - p2.z)};
+  return {wrap16(low_product(e1.y, e2.z) - low_product(e1.z, e2.y)),
+          wrap16(low_product(e1.z, e2.x) - low_product(e1.x, e2.z)),
+          wrap16(low_product(e1.x, e2.y) - low_product(e1.y, e2.x))};
+}
+
+// |c| x f, reduced modulo 65536, shifted right by 8, with the sign of c.
+std::int16_t scaled_component(std::int16_t c, std::uint16_t f) {
+  const std::uint32_t magnitude = c < 0 ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(c))
+                                        : static_cast<std::uint32_t>(c);
+  const auto scaled = static_cast<std::int16_t>(((magnitude * f) & 0xFFFFu) >> 8);
+  return c < 0 ? static_cast<std::int16_t>(-scaled) : scaled;
+}
+
+}  // namespace
+
+std::uint32_t int_sqrt(std::uint32_t n) {
+  // Both comparisons are signed 32-bit: for n of 2^31 or more the rest reads
+  // negative, nothing ever compares true and the root stays 0 (intended: one of the
+  // object's wrapped face normals meets this and becomes zero).
+  std::int32_t root = 0;
+  std::int32_t bit = 1 << 30;
+  auto rest = static_cast<std::int32_t>(n);
+  while (bit != 0) {
+    if (rest >= bit && rest - bit >= root) {
+      rest = rest - bit - root;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return static_cast<std::uint32_t>(root);
+}
+
+MeshVector normalise_127(MeshVector n) {
+  // The sum of the three squares is 32-bit and may wrap (each square is up to 2^30).
+  const std::uint32_t s2 = static_cast<std::uint32_t>(n.x * n.x) + static_cast<std::uint32_t>(n.y * n.y) +
+                           static_cast<std::uint32_t>(n.z * n.z);
+  const std::uint32_t length = int_sqrt(s2);
+  // 0x7F00 / L: 127 in 8.8 fixed point per unit of length.
+  const auto f = static_cast<std::uint16_t>(length == 0 ? 0 : 32512u / length);
+  return {scaled_component(n.x, f), scaled_component(n.y, f), scaled_component(n.z, f)};
+}
+
+void compute_normals(std::uint8_t* record, int corners_per_face) {
+  const MeshPointers mesh = mesh_layout(record, corners_per_face);
+  // Deliberate guard: counts beyond the scratch array and times_six_table (1200
+  // each) are cut there; both stored meshes are well inside.
+  const int nv = std::min<int>(record_vertex_count(record), MAX_MESH_VERTICES);
+  const int nf = std::min<int>(record_face_count(record), MAX_FACE_NORMALS);
+  const auto corner_at = [&](int face, int k) {
+    return static_cast<std::uint16_t>(load_word(mesh.faces + 2 * (face * corners_per_face + k)));
+  };
+
+  // Steps 1 and 2: every face's normal from its first three corners, at length 127.
+  for (int f = 0; f < nf; ++f) {
+    const MeshVector n = normalise_127(face_normal(load_vector(mesh.vertices + corner_at(f, 0)),
+                                                   load_vector(mesh.vertices + corner_at(f, 1)),
+                                                   load_vector(mesh.vertices + corner_at(f, 2))));
+    face_normals[f][0] = n.x;
+    face_normals[f][1] = n.y;
+    face_normals[f][2] = n.z;
+  }
+
+  // Step 3: per vertex, the faces that have it among their corners (once per face).
+  // Quadratic, and run once.
+  for (int v = 0; v < nv; ++v) {
+    const std::uint16_t target = times_six_table[v];
+    std::int16_t sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int f = 0; f < nf; ++f) {
+      bool touches = false;
+      for (int k = 0; k < corners_per_face; ++k) touches = touches || corner_at(f, k) == target;
+      if (!touches) continue;
+      for (int i = 0; i < 3; ++i) sum[i] = wrap16(sum[i] + face_normals[f][i]);  // 16-bit sums
+      ++count;
+    }
+    if (count == 0) count = 1;  // a vertex on no face gets the zero normal
+    std::uint8_t* normal = mesh.normals + times_six_table[v];
+    // Signed division truncating toward zero, then an arithmetic shift: -127 alone
+    // becomes -64 and +127 becomes 63, so components lie in -64..63.
+    for (int i = 0; i < 3; ++i) store_word(normal + 2 * i, static_cast<std::int16_t>((sum[i] / count) >> 1));
+  }
+}
+
+}  // namespace quib

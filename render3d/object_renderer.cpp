@@ -1,0 +1,108 @@
+#include "render3d/object_renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/main_data.h"
+#include "render3d/meshes.h"
+#include "render3d/polygon_fill.h"
+#include "render3d/rotation.h"
+
+namespace quib {
+
+ScreenPoint screen_points[MAX_VERTICES];
+NormalCoords normal_coords[MAX_VERTICES];
+std::int16_t depth_key[MAX_FACES];
+std::uint16_t face_order[MAX_FACES];
+
+namespace {
+
+// Depth at which the object's projection scale is 0.
+constexpr std::int16_t OBJECT_D = 420;
+
+// A corner value is 6 x vertex index: the byte offset of the vertex's 6-byte record,
+// and so, divided by 6, the index of its per-frame results.
+int vertex_of(std::uint16_t corner) { return corner / 6; }
+
+// Texture coordinates from the rotated normal: u = X + 64 is the column, v = Y + 128
+// is twice the row, so the object reflects the middle half of the texture's height.
+Corner corner_of(std::uint16_t corner) {
+  const int i = vertex_of(corner);
+  const ScreenPoint& p = screen_points[i];
+  const NormalCoords& n = normal_coords[i];
+  return {p.sx, p.sy, static_cast<std::int16_t>(n.first + 64), static_cast<std::int16_t>(n.second + 128)};
+}
+
+}  // namespace
+
+void sort_faces(int lo, int hi) {
+  // Hoare's partition on face numbers, largest key first. Keys equal to the pivot
+  // stop both scans, so runs of equal keys are split; the order that leaves is the
+  // drawing order (intended, as are the recursion bounds below).
+  const std::int16_t pivot = depth_key[face_order[(lo + hi) / 2]];
+  int i = lo;
+  int j = hi;
+  do {
+    while (depth_key[face_order[i]] > pivot) ++i;
+    while (pivot > depth_key[face_order[j]]) --j;
+    if (i <= j) {
+      std::swap(face_order[i], face_order[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) {
+    sort_faces(lo, j);
+    // The right part starts at j + 1 even when i = j + 2: the middle element takes
+    // part in the right-hand sort again.
+    if (j < hi) sort_faces(j + 1, hi);
+  } else if (lo < hi) {
+    sort_faces(i, hi);
+  }
+}
+
+void render_object(std::uint8_t* destination) {
+  const MainData& m = main_data;
+  // Deliberate guard: the per-frame arrays hold 1200 vertices and faces.
+  const int nv = std::min<int>(mesh_vertex_count(), MAX_VERTICES);
+  const int nf = std::min<int>(mesh_face_count(), MAX_FACES);
+
+  build_rotation(m.object_angle_x, m.object_angle_y, m.object_angle_z);
+  for (int i = 0; i < nv; ++i) {
+    const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
+    const Projected p = project_point(rotate_point(v.x, v.y, v.z), OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
+    screen_points[i] = {p.sx, p.sy, p.depth};
+  }
+  // Normals by the same matrix; only X and Y are used (Z would only say which way
+  // the normal faces, which the back-face test already knows).
+  for (int i = 0; i < nv; ++i) {
+    const MeshVector n = load_vector(mesh_pointers.normals + 6 * i);
+    const Rotated r = rotate_point(n.x, n.y, n.z);
+    normal_coords[i] = {r.x, r.y};
+  }
+  for (int f = 0; f < nf; ++f) {
+    face_order[f] = static_cast<std::uint16_t>(f);
+    // The sum of three depths, wrapping at 16 bits.
+    std::int32_t key = 0;
+    for (int k = 0; k < 3; ++k) key += screen_points[vertex_of(face_corner(f, k, 3))].depth;
+    depth_key[f] = static_cast<std::int16_t>(key);
+  }
+  if (nf > 0) sort_faces(0, nf - 1);
+  for (int position = 0; position < nf; ++position) {
+    const int f = face_order[position];
+    fill_triangle(corner_of(face_corner(f, 0, 3)), corner_of(face_corner(f, 1, 3)), corner_of(face_corner(f, 2, 3)),
+                  destination);
+  }
+}
+
+void turn_object(std::uint16_t steps) {
+  MainData& m = main_data;
+  const auto advance = [steps](std::int16_t angle, int per_step) {
+    return wrap_angle(static_cast<std::int16_t>(angle + per_step * steps));
+  };
+  m.object_angle_x = advance(m.object_angle_x, 6);
+  m.object_angle_y = advance(m.object_angle_y, 2);
+  m.object_angle_z = advance(m.object_angle_z, 4);
+}
+
+}  // namespace quib

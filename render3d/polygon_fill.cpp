@@ -1,0 +1,138 @@
+#include "render3d/polygon_fill.h"
+
+#include <initializer_list>
+
+#include "core/frame_buffers.h"
+#include "core/tables.h"
+
+namespace quib {
+
+SideRow side_tables[200];
+
+namespace {
+
+constexpr int LAST_ROW = 199;
+constexpr int LAST_COLUMN = 319;
+
+std::int16_t wrap16(std::int64_t v) { return static_cast<std::int16_t>(v); }
+// 32-bit arithmetic that wraps as the 386's does (computed wide, kept low 32 bits).
+std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+// The high byte of a 16-bit accumulator: the whole part of 8.8 fixed point.
+int high_byte(std::int16_t accumulator) { return static_cast<std::uint16_t>(accumulator) >> 8; }
+
+}  // namespace
+
+std::uint32_t reciprocal_of(std::uint32_t length) {
+  // Deliberate guard: an edge taller or a span wider than 320 has no table entry;
+  // the original read past the table. Such lengths get 65536 / k by the table's own
+  // rule, so the edge or span keeps its true slope (the object never needs it).
+  if (length <= static_cast<std::uint32_t>(RECIPROCAL_MAX)) return reciprocal_table[length];
+  return 65536u / length;
+}
+
+void walk_edge(const Corner& from, const Corner& to) {
+  if (from.sy == to.sy) return;  // a horizontal edge writes nothing
+  // Down the screen: side A from `from` to `to`; up the screen: side B, walked from
+  // `to`. Either way from the upper corner t to the lower corner b.
+  const bool down = to.sy > from.sy;
+  const Corner& t = down ? from : to;
+  const Corner& b = down ? to : from;
+  if (t.sy > LAST_ROW || b.sy < 0) return;
+
+  const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
+  const auto r = static_cast<std::int64_t>(reciprocal_of(dy));
+  // Steps with 7 fraction bits: (16-bit difference, sign-extended) x r >> 9, the
+  // shift arithmetic. x keeps 32 bits, u and v are cut to 16.
+  const std::int32_t step_x = wrap32((wrap16(b.sx - t.sx) * r) >> 9);
+  const std::int16_t step_u = wrap16(wrap32((wrap16(b.u - t.u) * r) >> 9));
+  const std::int16_t step_v = wrap16(wrap32((wrap16(b.v - t.v) * r) >> 9));
+
+  std::int32_t x = t.sx * 128;
+  std::int16_t u = wrap16(t.u * 128);
+  std::int16_t v = wrap16(t.v * 128);
+  int row = t.sy;
+  if (row < 0) {
+    // Top clip: skip the rows above the screen in one step each (u and v wrap at 16 bits).
+    const int skipped = -row;
+    x = wrap32(x + static_cast<std::int64_t>(step_x) * skipped);
+    u = wrap16(u + step_u * skipped);
+    v = wrap16(v + step_v * skipped);
+    row = 0;
+  }
+  const int last = b.sy < LAST_ROW ? b.sy : LAST_ROW;
+  for (; row <= last; ++row) {
+    SideEntry& side = down ? side_tables[row].a : side_tables[row].b;
+    side = {x, u, v};
+    x = wrap32(static_cast<std::int64_t>(x) + step_x);
+    u = wrap16(u + step_u);
+    v = wrap16(v + step_v);
+  }
+}
+
+void fill_spans(int top, int bottom, std::uint8_t* destination) {
+  for (int y = top; y <= bottom; ++y) {
+    const SideRow& row = side_tables[y];
+    const std::int32_t xa = row.a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
+    const std::int32_t xb = row.b.x >> 7;
+    std::int32_t left = xa < xb ? xa : xb;
+    const std::int32_t right = xa < xb ? xb : xa;
+    if (right < 0 || left > LAST_COLUMN) continue;
+
+    // Only x is ordered: u and v always run from the A side toward the B side.
+    std::int32_t n = right - left + 1;
+    const auto reciprocal = static_cast<std::int64_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
+    // The "+ 1" makes u and v reach about one unit past the B-side value at the span's
+    // right end (intended). du has 8 fraction bits, dv 7.
+    const std::int32_t span_u = (wrap16(row.b.u - row.a.u) >> 7) + 1;
+    const std::int32_t span_v = (wrap16(row.b.v - row.a.v) >> 7) + 1;
+    const std::int16_t du = wrap16(wrap32((span_u * reciprocal) >> 8));
+    const std::int16_t dv = wrap16(wrap32((span_v * reciprocal) >> 9));
+
+    std::int16_t u = wrap16(2 * row.a.u);  // 8 fraction bits
+    std::int16_t v = row.a.v;              // 7 fraction bits: its high byte is v / 2, the row
+    if (left < 0) {
+      // Left clip: the pixels off screen skipped in one step each (16-bit wrap).
+      const std::int32_t skipped = -left;
+      u = wrap16(u + wrap16(static_cast<std::int64_t>(du) * skipped));
+      v = wrap16(v + wrap16(static_cast<std::int64_t>(dv) * skipped));
+      n -= skipped;
+      left = 0;
+    }
+    if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
+
+    std::uint8_t* out = destination + y * FRAME_WIDTH + left;
+    for (std::int32_t k = 0; k < n; ++k) {
+      // Deliberate guard: the texture holds 128 rows, so the row byte is taken
+      // modulo 128; the object's and the landscape's accumulators stay below it.
+      out[k] = texture[(high_byte(v) & (TEXTURE_ROWS - 1)) * TEXTURE_STRIDE + high_byte(u)];
+      u = wrap16(u + du);
+      v = wrap16(v + dv);
+    }
+  }
+}
+
+void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination) {
+  // Back-face test: 16-bit differences, 32-bit products. c <= 0 (clockwise or
+  // collinear on the screen) is not drawn.
+  const std::int64_t c = static_cast<std::int64_t>(wrap16(p2.sy - p1.sy)) * wrap16(p0.sx - p1.sx) -
+                         static_cast<std::int64_t>(wrap16(p2.sx - p1.sx)) * wrap16(p0.sy - p1.sy);
+  if (wrap32(c) <= 0) return;
+
+  walk_edge(p0, p1);
+  walk_edge(p1, p2);
+  walk_edge(p2, p0);
+
+  int top = p0.sy;
+  int bottom = p0.sy;
+  for (const Corner* p : {&p1, &p2}) {
+    if (p->sy < top) top = p->sy;
+    if (p->sy > bottom) bottom = p->sy;
+  }
+  if (bottom < 0 || top > LAST_ROW) return;
+  if (top < 0) top = 0;
+  if (bottom > LAST_ROW) bottom = LAST_ROW;
+  fill_spans(top, bottom, destination);
+}
+
+}  // namespace quib
