@@ -49,8 +49,11 @@ case "$command" in
   test)
     install_missing
     configure_and_build
-    cd "$build"
-    ctest --output-on-failure -j"$jobs"
+    (cd "$build" && ctest --output-on-failure -j"$jobs")
+    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+    build="$build-sanitize"
+    configure_and_build -DQUIB_SANITIZE=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
+    (cd "$build" && ctest --output-on-failure -j"$jobs")
     ;;
   *)
     echo "usage: scripts/bootstrap.sh play [quib options] | test" >&2
