@@ -23,8 +23,7 @@ void Resampler::start(double input_rate) {
   stream_ = nullptr;
   // 20-bit precision is well beyond the 16-bit output. No dither: dither would add
   // noise that differs from one stream to the next.
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-  soxr_io_spec_t io_spec = io;
+  soxr_io_spec_t io_spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
   io_spec.flags |= SOXR_NO_DITHER;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_LINEAR_PHASE, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
