@@ -187,7 +187,7 @@ class Sunset {
       reflected = 41.0;
     }
     // Darker water, warmer where it mirrors the lit sky, brown in the foreground.
-    double tone = lerp(reflected, sea_[0], 0.35);
+    double tone = lerp(reflected, sea_[0], 0.55);
     tone = lerp(tone, sea_[1], std::pow(depth, sea_[2]));
     tone += 1.2 * crest * (0.4 + depth);
     const double half_width = glitter_[0] + glitter_[1] * dy;
