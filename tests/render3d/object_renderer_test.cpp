@@ -1,0 +1,148 @@
+#include "render3d/object_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core/frame_buffers.h"
+#include "core/main_data.h"
+#include "render3d/meshes.h"
+#include "render3d/polygon_fill.h"
+#include "tests/render3d/show_fixture.h"
+
+namespace quib {
+namespace {
+
+TEST(SortFaces, DrawsFromTheLargestKeyAndSplitsEqualKeysAsThePartitionLeavesThem) {
+  const struct {
+    std::vector<std::int16_t> keys;
+    std::vector<std::uint16_t> order;
+  } cases[] = {
+      {{5, 5, 3}, {1, 0, 2}},
+      {{7, 7, 7}, {2, 1, 0}},
+      {{1, 2, 3, 4}, {3, 2, 1, 0}},
+      {{-3, 300, -32768, 32767, 0}, {3, 1, 4, 0, 2}},  // signed keys
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.keys.size());
+    for (int f = 0; f < n; ++f) {
+      depth_key[f] = c.keys[static_cast<std::size_t>(f)];
+      face_order[f] = static_cast<std::uint16_t>(f);
+    }
+    sort_faces(0, n - 1);
+    EXPECT_EQ(std::vector<std::uint16_t>(face_order, face_order + n), c.order) << c.keys[0];
+  }
+}
+
+TEST(SortFaces, ManyFacesComeOutLargestFirst) {
+  for (int f = 0; f < 670; ++f) {
+    depth_key[f] = static_cast<std::int16_t>((f * 7919) % 1001 - 500);
+    face_order[f] = static_cast<std::uint16_t>(f);
+  }
+  sort_faces(0, 669);
+  for (int p = 1; p < 670; ++p) ASSERT_GE(depth_key[face_order[p - 1]], depth_key[face_order[p]]) << p;
+}
+
+class ObjectRenderer : public ShowFixture {
+ protected:
+  // One triangle, counter-clockwise on the screen, all three corners with `normal`.
+  void one_triangle(MeshVector normal) {
+    std::memset(working_mesh, 0, sizeof working_mesh);
+    store_word(working_mesh, 3);
+    store_word(working_mesh + 2, 1);
+    const std::int16_t vertices[3][3] = {{-600, -600, 0}, {-600, 600, 0}, {600, 600, 0}};
+    for (int v = 0; v < 3; ++v)
+      for (int k = 0; k < 3; ++k) store_word(working_mesh + 4 + 6 * v + 2 * k, vertices[v][k]);
+    for (int k = 0; k < 3; ++k) store_word(working_mesh + 22 + 2 * k, static_cast<std::int16_t>(6 * k));
+    for (int v = 0; v < 3; ++v) {
+      std::uint8_t* n = working_mesh + 28 + 6 * v;
+      store_word(n, normal.x);
+      store_word(n + 2, normal.y);
+      store_word(n + 4, normal.z);
+    }
+    set_mesh_pointers(working_mesh, 3);
+  }
+};
+
+TEST_F(ObjectRenderer, ZeroAnglesMapTheNormalToItsTexel) {
+  for (int i = 0; i < TEXTURE_ROWS * TEXTURE_STRIDE; ++i) texture[i] = static_cast<std::uint8_t>(1 + i % 250);
+  const struct {
+    MeshVector normal;
+    NormalCoords rotated;
+    int row, column;
+  } cases[] = {
+      {{0, 63, 0}, {0, 62}, 95, 64},   // fm(16382, 63) = 62: u = 64, v = 190
+      {{-64, 0, 0}, {-64, 0}, 64, 0},  // u = 0, v = 128
+  };
+  for (const auto& c : cases) {
+    one_triangle(c.normal);
+    std::vector<std::uint8_t> frame(64000, 0);
+    render_object(frame.data());
+    EXPECT_EQ(normal_coords[0].first, c.rotated.first);
+    EXPECT_EQ(normal_coords[0].second, c.rotated.second);
+    int drawn = 0;
+    for (std::uint8_t p : frame) {
+      if (p == 0) continue;
+      ++drawn;
+      ASSERT_EQ(p, texture[c.row * TEXTURE_STRIDE + c.column]);
+    }
+    EXPECT_GT(drawn, 5000);  // about 178 x 178 / 2 pixels around the centre
+  }
+}
+
+TEST_F(ObjectRenderer, TheObjectReflectsOnlyTheMiddleOfTheTexture) {
+  // Texels outside columns 0..127 and rows 32..96 are marked; no frame of the turning
+  // object, near or far, may show one.
+  constexpr std::uint8_t OUTSIDE = 255;
+  for (int r = 0; r < TEXTURE_ROWS; ++r)
+    for (int c = 0; c < TEXTURE_STRIDE; ++c)
+      texture[r * TEXTURE_STRIDE + c] = (c < 128 && r >= 32 && r <= 96) ? static_cast<std::uint8_t>(1 + c % 60) : OUTSIDE;
+  MainData& m = main_data;
+  int frames_with_object = 0;
+  for (std::int16_t depth : {std::int16_t{-2400}, std::int16_t{-13400}}) {
+    m.scale_depth = depth;
+    for (int step = 0; step < 240; step += 3) {
+      m.object_angle_x = static_cast<std::int16_t>(6 * step % 1438);
+      m.object_angle_y = static_cast<std::int16_t>(2 * step % 1438);
+      m.object_angle_z = static_cast<std::int16_t>(4 * step % 1438);
+      m.centre_x = 96;
+      m.centre_y = 75;
+      std::vector<std::uint8_t> frame(64000, 0);
+      render_object(frame.data());
+      int drawn = 0;
+      for (std::uint8_t p : frame) {
+        ASSERT_NE(p, OUTSIDE) << depth << " " << step;
+        drawn += p != 0;
+      }
+      frames_with_object += drawn > 1000;
+    }
+  }
+  EXPECT_EQ(frames_with_object, 160);
+}
+
+TEST_F(ObjectRenderer, TurnsBySixTwoAndFourPerStepAndWrapsOnce) {
+  MainData& m = main_data;
+  const struct {
+    std::int16_t x, y, z;
+    std::uint16_t steps;
+    std::int16_t ex, ey, ez;
+  } cases[] = {
+      {0, 0, 0, 1, 6, 2, 4},
+      {1436, 1438, 1436, 1, 4, 2, 2},  // 1442 - 1438, 1440 - 1438
+      {1000, 0, 0, 100, 1000 + 600 - 1438, 200, 400},
+  };
+  for (const auto& c : cases) {
+    m.object_angle_x = c.x;
+    m.object_angle_y = c.y;
+    m.object_angle_z = c.z;
+    turn_object(c.steps);
+    EXPECT_EQ(m.object_angle_x, c.ex);
+    EXPECT_EQ(m.object_angle_y, c.ey);
+    EXPECT_EQ(m.object_angle_z, c.ez);
+  }
+}
+
+}  // namespace
+}  // namespace quib

@@ -1,0 +1,160 @@
+#include "render3d/polygon_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core/frame_buffers.h"
+#include "core/tables.h"
+#include "tests/render3d/show_fixture.h"
+
+namespace quib {
+namespace {
+
+using Frame = std::array<std::uint8_t, 64000>;
+
+// Every texel distinct from its neighbours and none of them 0, so that a drawn pixel
+// can be told from an untouched one and its texel from the next.
+void fill_texture() {
+  for (int i = 0; i < TEXTURE_ROWS * TEXTURE_STRIDE; ++i)
+    texture[i] = static_cast<std::uint8_t>(1 + (i / TEXTURE_STRIDE * 7 + i % TEXTURE_STRIDE) % 251);
+}
+
+std::uint8_t texel(int row, int column) { return texture[row * TEXTURE_STRIDE + column]; }
+
+int drawn(const Frame& frame) {
+  int n = 0;
+  for (std::uint8_t p : frame) n += p != 0;
+  return n;
+}
+
+class PolygonFill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_start_up_tables();
+    fill_texture();
+    frame.fill(0);
+  }
+  Frame frame{};
+};
+
+TEST_F(PolygonFill, OnlyCounterClockwiseTrianglesOnScreenAreDrawn) {
+  const struct {
+    Corner p0, p1, p2;
+    bool drawn;
+  } cases[] = {
+      {{10, 10, 0, 0}, {10, 50, 0, 0}, {50, 50, 0, 0}, true},       // counter-clockwise, y down
+      {{10, 10, 0, 0}, {50, 50, 0, 0}, {10, 50, 0, 0}, false},      // the same seen from behind
+      {{10, 10, 0, 0}, {20, 20, 0, 0}, {30, 30, 0, 0}, false},      // on one line
+      {{10, -60, 0, 0}, {10, -10, 0, 0}, {50, -10, 0, 0}, false},   // above row 0
+      {{10, 210, 0, 0}, {10, 260, 0, 0}, {50, 260, 0, 0}, false},   // below row 199
+      {{10, -30, 0, 0}, {10, 20, 0, 0}, {50, 20, 0, 0}, true},      // partly above
+      {{-90, 150, 0, 0}, {-90, 260, 0, 0}, {200, 260, 0, 0}, true},  // partly left and below
+      {{400, 10, 0, 0}, {400, 50, 0, 0}, {450, 50, 0, 0}, false},   // right of the screen
+  };
+  for (const auto& c : cases) {
+    frame.fill(0);
+    fill_triangle(c.p0, c.p1, c.p2, frame.data());
+    EXPECT_EQ(drawn(frame) > 0, c.drawn) << c.p0.sx << "," << c.p0.sy << " " << c.p1.sx << "," << c.p1.sy << " "
+                                         << c.p2.sx << "," << c.p2.sy;
+  }
+}
+
+TEST_F(PolygonFill, RowsAboveTheScreenAreSkippedAsIfWalked) {
+  // The same triangle 10 rows lower, whole on screen: its rows 10.. must hold what
+  // the clipped one holds from row 0 on, on both sides.
+  const Corner high[3] = {{30, -10, 5, 40}, {12, 60, 90, 200}, {200, 45, 120, 64}};
+  Corner low[3];
+  for (int k = 0; k < 3; ++k) low[k] = {high[k].sx, static_cast<std::int16_t>(high[k].sy + 10), high[k].u, high[k].v};
+  fill_triangle(high[0], high[1], high[2], frame.data());
+  SideRow clipped[61];
+  std::memcpy(clipped, side_tables, sizeof clipped);
+  fill_triangle(low[0], low[1], low[2], frame.data());
+  for (int row = 0; row <= 60; ++row) {
+    const SideRow& a = clipped[row];
+    const SideRow& b = side_tables[row + 10];
+    ASSERT_EQ(a.a.x, b.a.x) << row;
+    ASSERT_EQ(a.a.u, b.a.u) << row;
+    ASSERT_EQ(a.a.v, b.a.v) << row;
+    if (row + 10 >= 45) continue;  // side B: the edge from (200, 45) up to (30, -10) ends there
+    ASSERT_EQ(a.b.x, b.b.x) << row;
+    ASSERT_EQ(a.b.u, b.b.u) << row;
+    ASSERT_EQ(a.b.v, b.b.v) << row;
+  }
+}
+
+// One span on row 0 from side entries set by hand.
+void span(Frame& frame, std::int32_t ax, std::int16_t au, std::int16_t av, std::int32_t bx, std::int16_t bu,
+          std::int16_t bv) {
+  side_tables[0] = {{ax, au, av}, {bx, bu, bv}};
+  fill_spans(0, 0, frame.data());
+}
+
+TEST_F(PolygonFill, PixelsLeftAndRightOfTheScreenAreSkippedAsIfDrawn) {
+  Frame whole{};
+  span(whole, 0, 10 * 128, 40 * 256, 200 * 128, 90 * 128, 90 * 256);
+  Frame left{};
+  span(left, -20 * 128, 10 * 128, 40 * 256, 180 * 128, 90 * 128, 90 * 256);
+  for (int c = 0; c <= 180; ++c) ASSERT_EQ(left[c], whole[c + 20]) << c;
+  Frame right{};
+  span(right, 200 * 128, 10 * 128, 40 * 256, 400 * 128, 90 * 128, 90 * 256);
+  for (int c = 200; c <= 319; ++c) ASSERT_EQ(right[c], whole[c - 200]) << c;
+  EXPECT_EQ(right[199], 0);
+}
+
+TEST_F(PolygonFill, AOnePixelSpanDrawsTheTexelAtTheASideCoordinates) {
+  const std::int16_t au = 37 * 128 + 100;  // column 37.78, stepped in 8 fraction bits as 2u
+  const std::int16_t av = 70 * 256 + 55;   // row 70
+  span(frame, 50 * 128 + 30, au, av, 50 * 128 + 90, 120 * 128, 10 * 256);
+  EXPECT_EQ(frame[50], texel(70, 37));
+  EXPECT_EQ(drawn(frame), 1);
+}
+
+TEST_F(PolygonFill, EqualUAtBothEndsStillAdvancesOneWholeUnit) {
+  // 64 pixels starting half-way into column 20: du = (0 + 1) x 1024 >> 8 = 4, so the
+  // column turns to 21 after 32 pixels.
+  span(frame, 0, 20 * 128 + 64, 80 * 256, 63 * 128, 20 * 128 + 64, 80 * 256);
+  for (int c = 0; c < 64; ++c) ASSERT_EQ(frame[c], texel(80, c < 32 ? 20 : 21)) << c;
+  EXPECT_EQ(frame[64], 0);
+}
+
+TEST_F(PolygonFill, TextureRunsFromTheASideEvenWhenItLiesRight) {
+  span(frame, 100 * 128, 10 * 128, 40 * 256, 50 * 128, 60 * 128, 40 * 256);
+  EXPECT_EQ(frame[50], texel(40, 10));  // the left end shows A's texel
+  EXPECT_NE(frame[100], texel(40, 10));
+}
+
+TEST_F(PolygonFill, AFlatToppedTriangleTakesItsTopRowFromTheOtherTwoEdges) {
+  for (SideRow& row : side_tables) row = {{0x12345678, 0x1111, 0x2222}, {-0x1234567, 0x3333, 0x4444}};
+  const Corner p0 = {60, 20, 100, 100};
+  const Corner p1 = {10, 20, 20, 180};
+  const Corner p2 = {35, 60, 64, 128};
+  fill_triangle(p0, p1, p2, frame.data());
+  EXPECT_EQ(side_tables[20].a.x, 10 * 128);  // down from p1: side A
+  EXPECT_EQ(side_tables[20].a.u, 20 * 128);
+  EXPECT_EQ(side_tables[20].b.x, 60 * 128);  // up to p0: side B
+  EXPECT_EQ(side_tables[20].b.v, 100 * 128);
+  EXPECT_EQ(frame[20 * 320 + 9], 0);
+  EXPECT_EQ(frame[20 * 320 + 10], texel(90, 20));
+  EXPECT_NE(frame[20 * 320 + 60], 0);
+  EXPECT_EQ(frame[20 * 320 + 61], 0);
+  EXPECT_EQ(side_tables[19].a.x, 0x12345678);  // nothing above the top row is written
+}
+
+TEST_F(PolygonFill, EdgesAndSpansPastTheTableKeepTheirSlope) {
+  // 400 rows and 600 pixels: longer than reciprocal_table reaches.
+  const Corner p0 = {-140, -100, 0, 128};
+  const Corner p1 = {-140, 300, 0, 128};
+  const Corner p2 = {460, 300, 127, 128};
+  fill_triangle(p0, p1, p2, frame.data());
+  // Side B runs from (-140, -100) to (460, 300): 1.5 pixels per row, less the
+  // truncation of 65536 / 400 and of the step (as for any table entry).
+  EXPECT_NEAR(side_tables[100].b.x >> 7, 160, 2);
+  EXPECT_NEAR(side_tables[0].b.x >> 7, 10, 1);
+  EXPECT_GT(drawn(frame), 20000);
+}
+
+}  // namespace
+}  // namespace quib

@@ -1,0 +1,51 @@
+// The program's state after start-up, for tests that drive the renderers and scenes 2
+// and 3 directly: tables built, buffers as at program start, the meshes with their
+// normals, a 64 KB module image, no cue pending, and a scripted machine under it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/frame_buffers.h"
+#include "core/main_data.h"
+#include "core/tables.h"
+#include "music/music.h"
+#include "platform/hosts/scripted_host.h"
+#include "platform/machine.h"
+#include "render3d/meshes.h"
+
+namespace quib {
+
+inline void build_start_up_tables() {
+  store_table_parts();
+  complete_wave_table();
+  build_reciprocal_table();
+  build_times_six_table();
+  complete_sine_table();
+}
+
+class ShowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_data = MainData{};
+    reset_frame_buffers();
+    build_start_up_tables();
+    build_meshes();
+    std::memset(module_memory, 0, sizeof module_memory);
+    module_segment = module_memory;
+    sync_byte = 0;
+    song_row = 0;
+    song_order = 0;
+    frame_ticks = 0;
+  }
+  void TearDown() override { module_segment = nullptr; }
+
+  std::uint8_t* screen() { return pc::video_memory(); }
+
+  pc::ScriptedHost host;
+  pc::Machine machine{host};
+  static inline std::uint8_t module_memory[65536];
+};
+
+}  // namespace quib
