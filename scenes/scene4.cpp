@@ -16,6 +16,7 @@
 #include "music/music.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
+#include "scenes/scene4.h"
 #include "scenes/scenes.h"
 
 namespace quib {
@@ -44,15 +45,44 @@ std::uint16_t background_y[FRAME_HEIGHT];  // source row x 320 per screen row
 // The 16-bit product, floored by the arithmetic shift.
 int zoomed(int distance) { return static_cast<std::int16_t>(BACKGROUND_FACTOR * distance) >> 7; }
 
-void advance_animation() {
+}  // namespace
+
+void scene4_advance() {
   MainData& m = main_data;
-  const std::uint16_t n = m.frame_steps;  // the steps read in the previous frame
+  // 1: the steps read in the previous frame (scene 3's on the first frame).
+  const std::uint16_t n = m.frame_steps;
   m.spin_angle = advance_angle(m.spin_angle, m.spin_speed, n);
   m.map_angle = advance_angle(m.map_angle, 4, n);
   m.bob_phase = advance_angle(m.bob_phase, 6, n);
+  // 2
+  m.bob_height = bob_height_of(m.bob_phase);
+  // 3: the roll. The view snaps from the fixed tilt to wherever spin_angle has got.
+  if (song_order >= ROLL_ORDER) m.tilt_angle = m.spin_angle;
+  // 4: at most once a frame, so a faster machine accelerates more, up to the reserve.
+  if (song_order >= ACCEL_ORDER && song_row >= ACCEL_ROW && m.accel_reserve >= ACCEL_COST) {
+    m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve - ACCEL_COST);
+    m.spin_speed = static_cast<std::int16_t>(m.spin_speed + 2);
+  }
 }
 
-void build_background_mapping() {
+void scene4_landscape() {
+  MainData& m = main_data;
+  project_landscape(VIEW_ANGLE_X, VIEW_ANGLE_Y, m.tilt_angle, DEPTH_CONSTANT, m.scale_depth, m.bob_height,
+                    m.centre_x, m.centre_y);
+  prepare_landscape_quads(m.map_angle);
+}
+
+void scene4_read_steps() {
+  MainData& m = main_data;
+  // These steps move the angles at the top of the next frame.
+  const std::uint16_t steps = read_elapsed_steps();
+  m.frame_steps = steps;
+  m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve + steps);
+  m.sway_phase_1 = static_cast<std::int16_t>((m.sway_phase_1 + steps) & 255);
+  m.sway_phase_2 = static_cast<std::int16_t>((m.sway_phase_2 + 5 * steps) & 255);
+}
+
+void scene4_background_mapping() {
   const MainData& m = main_data;
   for (int col = 0; col < FRAME_WIDTH; ++col) {
     const int wave = wave_table[(m.sway_phase_1 + 3 * (col + 1)) & 255] >> 3;
@@ -69,7 +99,7 @@ void build_background_mapping() {
 
 // Every pixel becomes the average of itself (the previous frame, landscape included)
 // and the mapped picture, four pixels per word.
-void background_pass() {
+void scene4_background_pass() {
   for (int row = 0; row < FRAME_HEIGHT; ++row) {
     const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
     std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
@@ -81,7 +111,25 @@ void background_pass() {
   }
 }
 
-void hand_over_to_scene_5() {
+void scene4_show() {
+  // back_buffer keeps the frame for the next background pass.
+  wait_next_retrace();
+  full_frame_copy(back_buffer);
+}
+
+bool scene4_frame() {
+  scene4_advance();     // 1-4
+  scene4_landscape();   // 5-6
+  scene4_read_steps();  // 7
+  scene4_background_mapping();  // 8
+  scene4_background_pass();     // 9
+  draw_landscape_quads();       // 10
+  scene4_show();                // 11
+  // 12: tested after showing, so the last frame of the scene is complete on screen.
+  return song_order == LAST_ORDER;
+}
+
+void scene4_hand_over() {
   MainData& m = main_data;
   m.spin_angle = 0;
   m.map_angle = 0;
@@ -91,44 +139,10 @@ void hand_over_to_scene_5() {
   // bob_phase and everything else carry on; drawing stays in back_buffer.
 }
 
-}  // namespace
-
 void scene_4() {
-  MainData& m = main_data;
-  for (;;) {
-    // 1-2: the previous frame's steps (scene 3's on the first frame).
-    advance_animation();
-    m.bob_height = bob_height_of(m.bob_phase);
-    // 3: the roll. The view snaps from the fixed tilt to wherever spin_angle has got.
-    if (song_order >= ROLL_ORDER) m.tilt_angle = m.spin_angle;
-    // 4: at most once a frame, so a faster machine accelerates more, up to the reserve.
-    if (song_order >= ACCEL_ORDER && song_row >= ACCEL_ROW && m.accel_reserve >= ACCEL_COST) {
-      m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve - ACCEL_COST);
-      m.spin_speed = static_cast<std::int16_t>(m.spin_speed + 2);
-    }
-    // 5-6
-    project_landscape(VIEW_ANGLE_X, VIEW_ANGLE_Y, m.tilt_angle, DEPTH_CONSTANT, m.scale_depth, m.bob_height,
-                      m.centre_x, m.centre_y);
-    prepare_landscape_quads(m.map_angle);
-    // 7: these steps move the angles at the top of the next frame.
-    const std::uint16_t steps = read_elapsed_steps();
-    m.frame_steps = steps;
-    m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve + steps);
-    m.sway_phase_1 = static_cast<std::int16_t>((m.sway_phase_1 + steps) & 255);
-    m.sway_phase_2 = static_cast<std::int16_t>((m.sway_phase_2 + 5 * steps) & 255);
-    // 8-10
-    build_background_mapping();
-    background_pass();
-    draw_landscape_quads();
-    // 11: back_buffer keeps the frame for the next background pass.
-    wait_next_retrace();
-    full_frame_copy(back_buffer);
-    // 12: tested after showing, so the last frame of the scene is complete on screen.
-    if (song_order == LAST_ORDER) {
-      hand_over_to_scene_5();
-      return;
-    }
+  while (!scene4_frame()) {
   }
+  scene4_hand_over();
 }
 
 }  // namespace quib

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
+#include "scenes/scene5.h"
 #include "scenes/scenes.h"
 
 namespace quib {
@@ -74,6 +75,49 @@ void resample(const std::uint8_t* source, std::uint8_t* destination, const ZoomT
   }
 }
 
+}  // namespace
+
+void scene5_landscape() {
+  MainData& m = main_data;
+  project_landscape(VIEW_ANGLE_X, m.spin_angle, 0, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x,
+                    m.centre_y);
+  prepare_landscape_quads(m.map_angle);
+}
+
+void scene5_compose() {
+  std::memcpy(back_buffer, picture, FRAME_BYTES);
+  draw_landscape_quads();
+}
+
+bool scene5_caption() {
+  MainData& m = main_data;
+  bool song_went_back = false;
+  const std::uint16_t order = song_order;
+  if (order != m.last_order) {
+    // A deliberate difference: the show ends in the frame that sees the last row of
+    // the last position. A frame loop slower than that row misses it, the music
+    // wraps to its start and song_order falls below the position it last had; that
+    // ends the show too (scene5_frame). Nor does the caption ever move past its last
+    // cell, "THANK YOU.", so it never reads beyond the caption table.
+    song_went_back = order < m.last_order;
+    m.last_order = order;
+    // One cell further, however far song_order moved.
+    if (m.caption_first_char < LAST_CELL_FIRST_CHAR)
+      m.caption_first_char = static_cast<std::int16_t>(m.caption_first_char + GREETING_CELL_WIDTH);
+  }
+  draw_caption(scene5_captions + m.caption_first_char, GREETING_CELL_WIDTH, caption_positions[CAPTION_ANCHOR],
+               blend_glyph, back_buffer);
+  return song_went_back;
+}
+
+// -8 at row 1 down to -123 at row 24, sharp (-128) from 25 to 39, -123 at row 40 back
+// up to -8 at row 63, and -3 at row 64.
+std::int16_t mosaic_factor(std::uint16_t row) {
+  if (row < 25) return static_cast<std::int16_t>(-5 * row - 3);
+  if (row >= 39) return static_cast<std::int16_t>(-5 * (64 - row) - 3);
+  return -128;
+}
+
 // The zoom by f after the inverse zoom by g maps every screen pixel back near its
 // own position, quantised: square blocks of about 128 / |f| pixels.
 void mosaic_present(std::int16_t f) {
@@ -85,18 +129,12 @@ void mosaic_present(std::int16_t f) {
   resample(work_buffer, pc::video_memory(), zoom_by_f);
 }
 
-// -8 at row 1 down to -123 at row 24, sharp (-128) from 25 to 39, -123 at row 40 back
-// up to -8 at row 63, and -3 at row 64.
-std::int16_t mosaic_factor(std::uint16_t row) {
-  if (row < 25) return static_cast<std::int16_t>(-5 * row - 3);
-  if (row >= 39) return static_cast<std::int16_t>(-5 * (64 - row) - 3);
-  return -128;
-}
-
-void draw_greeting() {
+void scene5_advance(std::uint16_t steps) {
   MainData& m = main_data;
-  draw_caption(scene5_captions + m.caption_first_char, GREETING_CELL_WIDTH, caption_positions[CAPTION_ANCHOR],
-               blend_glyph, back_buffer);
+  m.spin_angle = advance_angle(m.spin_angle, 4, steps);
+  m.map_angle = advance_angle(m.map_angle, 4, steps);  // the reflection turns with the relief
+  m.bob_phase = advance_angle(m.bob_phase, 8, steps);
+  m.bob_height = bob_height_of(m.bob_phase);
 }
 
 // Colours 0..95 of the ramp scaled by level / 16 straight to the DAC, without a
@@ -109,51 +147,27 @@ void fade_palette(int level) {
   }
 }
 
-}  // namespace
+void scene5_frame() {
+  MainData& m = main_data;
+  scene5_landscape();  // 1-2
+  scene5_compose();    // 3-4
+  const bool song_went_back = scene5_caption();  // 5: pixelated with everything else
+  m.zoom_factor = mosaic_factor(song_row);       // 6
+  mosaic_present(m.zoom_factor);                 // 7
+  scene5_advance(read_elapsed_steps());          // 8
+  // 9: the fade over the last 16 rows, then the end; the screen keeps this frame's
+  // mosaic until the mode change.
+  if (song_order == LAST_ORDER) {
+    if (song_row >= FADE_ROW) fade_palette(LAST_ROW - song_row);
+    if (song_row == LAST_ROW) shutdown();
+  } else if (song_went_back) {
+    fade_palette(0);  // the deliberate end of scene5_caption, with the fade's black palette
+    shutdown();
+  }
+}
 
 void scene_5() {
-  MainData& m = main_data;
-  for (;;) {
-    // 1-4: the landscape over a fresh copy of the picture.
-    project_landscape(VIEW_ANGLE_X, m.spin_angle, 0, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x,
-                      m.centre_y);
-    prepare_landscape_quads(m.map_angle);
-    std::memcpy(back_buffer, picture, FRAME_BYTES);
-    draw_landscape_quads();
-    // 5: one cell further per change, however far song_order moved.
-    bool song_went_back = false;
-    const std::uint16_t order = song_order;
-    if (order != m.last_order) {
-      // A deliberate difference: the show ends in the frame that sees the last row of
-      // the last position. A frame loop slower than that row misses it, the music
-      // wraps to its start and song_order falls below the position it last had;
-      // that ends the show too (step 9). Nor does the caption ever move past its
-      // last cell, "THANK YOU.", so it never reads beyond the caption table.
-      song_went_back = order < m.last_order;
-      m.last_order = order;
-      if (m.caption_first_char < LAST_CELL_FIRST_CHAR)
-        m.caption_first_char = static_cast<std::int16_t>(m.caption_first_char + GREETING_CELL_WIDTH);
-    }
-    draw_greeting();
-    // 6-7: the caption is pixelated with everything else.
-    m.zoom_factor = mosaic_factor(song_row);
-    mosaic_present(m.zoom_factor);
-    // 8
-    const std::uint16_t steps = read_elapsed_steps();
-    m.spin_angle = advance_angle(m.spin_angle, 4, steps);
-    m.map_angle = advance_angle(m.map_angle, 4, steps);  // the reflection turns with the relief
-    m.bob_phase = advance_angle(m.bob_phase, 8, steps);
-    m.bob_height = bob_height_of(m.bob_phase);
-    // 9: the fade over the last 16 rows, then the end; the screen keeps this frame's
-    // mosaic until the mode change.
-    if (song_order == LAST_ORDER) {
-      if (song_row >= FADE_ROW) fade_palette(LAST_ROW - song_row);
-      if (song_row == LAST_ROW) shutdown();
-    } else if (song_went_back) {
-      fade_palette(0);  // the deliberate end above, with the fade's black palette
-      shutdown();
-    }
-  }
+  for (;;) scene5_frame();
 }
 
 }  // namespace quib

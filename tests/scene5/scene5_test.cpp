@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/palette.h"
+#include "scenes/scene5.h"
 #include "scenes/scenes.h"
 #include "tests/landscape/landscape_world.h"
 
@@ -48,6 +49,15 @@ class Scene5 : public ::testing::Test {
   LandscapeWorld world;
   MainData& m = main_data;
 };
+
+TEST(Scene5Mosaic, TheBlockSizeFollowsThePatternsRows) {
+  const struct {
+    std::uint16_t row;
+    int factor;
+  } cases[] = {{1, -8},     {2, -13},    {24, -123}, {25, -128}, {32, -128},
+               {39, -128},  {40, -123},  {63, -8},   {64, -3}};
+  for (const auto& c : cases) EXPECT_EQ(mosaic_factor(c.row), c.factor) << "row " << c.row;
+}
 
 TEST_F(Scene5, AtFactorMinus128ThePassesReproduceTheFrameButColumn319RepeatsColumn318) {
   at_position(38, 30, 0);

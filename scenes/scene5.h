@@ -1,0 +1,28 @@
+// Scene 5 and the ending: the turntable, the greetings, the mosaic and the fade. The
+// frame's pieces are public so that tests and benchmarks can run them one by one;
+// scene_5 runs them in this order every frame and ends in shutdown.
+#pragma once
+
+#include <cstdint>
+
+namespace quib {
+
+void scene5_landscape();  // project and prepare the landscape
+void scene5_compose();    // the picture into back_buffer and the landscape over it
+// One caption cell further if song_order changed; the current cell blended into
+// back_buffer. True when song_order went back: the music has wrapped past its end.
+bool scene5_caption();
+// The mosaic's zoom factor for a row: -5 x row - 3 below row 25, -5 x (64 - row) - 3
+// from row 39 on, -128 (sharp) between.
+std::int16_t mosaic_factor(std::uint16_t song_row);
+// back_buffer through the zoom by 16384 / f into work_buffer, the retrace wait, and
+// work_buffer through the zoom by f onto the screen.
+void mosaic_present(std::int16_t f);
+void scene5_advance(std::uint16_t steps);  // the turntable, the reflection and the bob
+// Ramp colours 0..95 at level / 16 of their brightness, straight to the DAC.
+void fade_palette(int level);
+
+// One whole frame; ends the show (through shutdown) in its last row.
+void scene5_frame();
+
+}  // namespace quib
