@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/tables.h"
+#include "core/word16.h"
 #include "render3d/meshes.h"
 
 namespace quib {
@@ -11,22 +12,14 @@ std::int16_t face_normals[MAX_FACE_NORMALS][3];
 
 namespace {
 
-// A 16 x 16-bit product of which only the low 16 bits are used.
-std::int16_t low_product(std::int16_t a, std::int16_t b) {
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(a) * b);
-}
-
-std::int16_t wrap16(std::int32_t v) { return static_cast<std::int16_t>(v); }
-
 // The cross product of P0 - P1 and P0 - P2 (a quad's fourth corner is ignored).
 // Every product and difference wraps at 16 bits; some of the object's triangles do
 // wrap, and their normals are the wrapped values (intended).
 MeshVector face_normal(MeshVector p0, MeshVector p1, MeshVector p2) {
-  const MeshVector e1 = {wrap16(p0.x - p1.x), wrap16(p0.y - p1.y), wrap16(p0.z - p1.z)};
-  const MeshVector e2 = {wrap16(p0.x - p2.x), wrap16(p0.y - p2.y), wrap16(p0.z - p2.z)};
-  return {wrap16(low_product(e1.y, e2.z) - low_product(e1.z, e2.y)),
-          wrap16(low_product(e1.z, e2.x) - low_product(e1.x, e2.z)),
-          wrap16(low_product(e1.x, e2.y) - low_product(e1.y, e2.x))};
+  const MeshVector e1 = {sub16(p0.x, p1.x), sub16(p0.y, p1.y), sub16(p0.z, p1.z)};
+  const MeshVector e2 = {sub16(p0.x, p2.x), sub16(p0.y, p2.y), sub16(p0.z, p2.z)};
+  return {sub16(mul16(e1.y, e2.z), mul16(e1.z, e2.y)), sub16(mul16(e1.z, e2.x), mul16(e1.x, e2.z)),
+          sub16(mul16(e1.x, e2.y), mul16(e1.y, e2.x))};
 }
 
 // |c| x f, reduced modulo 65536, shifted right by 8, with the sign of c.
@@ -98,7 +91,7 @@ void compute_normals(std::uint8_t* record, int corners_per_face) {
       bool touches = false;
       for (int k = 0; k < corners_per_face; ++k) touches = touches || corner_at(f, k) == target;
       if (!touches) continue;
-      for (int i = 0; i < 3; ++i) sum[i] = wrap16(sum[i] + face_normals[f][i]);  // 16-bit sums
+      for (int i = 0; i < 3; ++i) sum[i] = add16(sum[i], face_normals[f][i]);  // 16-bit sums
       ++count;
     }
     if (count == 0) count = 1;  // a vertex on no face gets the zero normal

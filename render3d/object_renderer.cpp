@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/main_data.h"
+#include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
 #include "render3d/rotation.h"
@@ -98,7 +99,7 @@ void render_object(std::uint8_t* destination) {
 void turn_object(std::uint16_t steps) {
   MainData& m = main_data;
   const auto advance = [steps](std::int16_t angle, int per_step) {
-    return wrap_angle(static_cast<std::int16_t>(angle + per_step * steps));
+    return wrap_angle(add16(angle, per_step * steps));
   };
   m.object_angle_x = advance(m.object_angle_x, 6);
   m.object_angle_y = advance(m.object_angle_y, 2);

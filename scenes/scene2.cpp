@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "core/word16.h"
 #include "fx2d/captions.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
@@ -39,9 +40,8 @@ constexpr std::int16_t TITLE_ZOOM_END = -109;  // magnified about 1.17
 constexpr int PICTURE_SHIFT = 5;                // the picture shows five columns to the left
 constexpr std::uint16_t EIGHTH_CAPTION_LINE = 6430;  // scene 3's last caption: first glyph at (20, 60)
 
-std::int16_t add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
 // A 16-bit signed product, shifted right arithmetically by 7 (toward minus infinity).
-int scaled(int a, int z) { return static_cast<std::int16_t>(a * z) >> 7; }
+int scaled(int a, int z) { return mul16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(z)) >> 7; }
 
 // The current slot's index into caption_anchor, or -1. A deliberate guard: before
 // the first cue (slot -2) or after an eighth, the slot has no anchor word and no

@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "core/word16.h"
 #include "fx2d/captions.h"
 #include "fx2d/frame_words.h"
 #include "fx2d/zoom.h"
@@ -39,9 +40,8 @@ constexpr int CAPTION_BYTES_ERASED = 34880;  // rows 0..108: where the captions 
 constexpr int PICTURE_SHIFT = 5;
 constexpr int ABOVE_RIGHT = FRAME_WIDTH - 4;  // 316: one row up, one group to the right
 
-std::int16_t add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
 // A 16-bit signed product, shifted right arithmetically by 7 (toward minus infinity).
-int scaled(int a, int z) { return static_cast<std::int16_t>(a * z) >> 7; }
+int scaled(int a, int z) { return mul16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(z)) >> 7; }
 
 // The refraction view's source columns (per screen column) and rows (per screen row).
 std::int16_t refraction_columns[FRAME_WIDTH];
