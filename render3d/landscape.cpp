@@ -1,6 +1,7 @@
 #include "render3d/landscape.h"
 
 #include "core/frame_buffers.h"
+#include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
 #include "render3d/polygon_fill.h"
@@ -28,8 +29,6 @@ int quad_count() {
 
 int vertex_of(std::uint16_t corner) { return corner / VERTEX_RECORD_BYTES; }
 
-std::int16_t sum16(int a, int b) { return static_cast<std::int16_t>(a + b); }
-
 }  // namespace
 
 void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::int16_t d, std::int16_t e,
@@ -37,7 +36,7 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
   build_rotation(ax, ay, az);
   const int n = vertex_count();
   // Positive: each caller's e lies well below its d (140 in scene 4, 470 in scene 5).
-  const auto q = static_cast<std::int16_t>(d - e);
+  const std::int16_t q = sub16(d, e);
   const auto lift = static_cast<std::int16_t>(h >> 3);  // 0..31 rows, before scaling
   for (int i = 0; i < n; ++i) {
     const MeshVector p = mesh_vertex(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
@@ -45,13 +44,13 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
     // The bob moves the relief toward the viewer. The scale (d - depth) / q is linear:
     // a vertex deeper than d is drawn mirrored through the centre (intended; with
     // d = 20 in scene 4 the lowest parts of the relief do this while h is small).
-    const auto depth = static_cast<std::int16_t>(r.z - static_cast<std::int16_t>(h));
-    const auto k = static_cast<std::int16_t>(d - depth);
-    const std::int16_t y = sum16(r.y, lift);
+    const std::int16_t depth = sub16(r.z, static_cast<std::int16_t>(h));
+    const std::int16_t k = sub16(d, depth);
+    const std::int16_t y = add16(r.y, lift);
     // 32-bit products, signed division truncating toward zero, 16-bit quotients.
     const auto qx = static_cast<std::int16_t>(static_cast<std::int32_t>(r.x) * k / q);
     const auto qy = static_cast<std::int16_t>(static_cast<std::int32_t>(y) * k / q);
-    screen_points[i] = {sum16(qx, centre_x), sum16(qy, centre_y), depth};
+    screen_points[i] = {add16(qx, centre_x), add16(qy, centre_y), depth};
   }
 }
 
@@ -87,7 +86,7 @@ void fill_landscape_quad(int quad) {
     const NormalCoords& t = normal_coords[v];
     // u is the texture column, v twice the row: the normal's component along the
     // screen's y axis picks the column, the one along x the row.
-    c[k] = {s.sx, s.sy, sum16(t.first, 64), sum16(2 * t.second, 128)};
+    c[k] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
   }
   // No back-face test: every quad is filled, whatever its winding on the screen.
   walk_edge(c[0], c[1]);

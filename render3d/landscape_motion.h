@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/tables.h"
+#include "core/word16.h"
 #include "render3d/rotation.h"
 
 namespace quib {
@@ -14,14 +15,14 @@ inline constexpr std::int16_t LAST_ANGLE = 1438;  // the largest angle a lookup 
 // `steps` increments added to an angle word (16-bit, wrapping), then the once-per-frame
 // wrap (above 1438: subtract 1438, one entry short of a full turn; intended).
 inline std::int16_t advance_angle(std::int16_t angle, int increment, std::uint16_t steps) {
-  auto a = wrap_angle(static_cast<std::int16_t>(angle + static_cast<std::int16_t>(increment * steps)));
+  std::int16_t a = wrap_angle(add16(angle, increment * steps));
   // A deliberate guard: one wrap suffices only while a frame advances an angle by at
   // most 1438 (frames shorter than about 3 seconds, or far less once scene 4 has
   // accelerated its roll). A longer frame keeps wrapping the same way until the
   // angle is back in 0..1438, so no sine lookup can leave the table; it never
   // triggers within that bound.
-  while (a > LAST_ANGLE) a = static_cast<std::int16_t>(a - LAST_ANGLE);
-  while (a < 0) a = static_cast<std::int16_t>(a + LAST_ANGLE);
+  while (a > LAST_ANGLE) a = sub16(a, LAST_ANGLE);
+  while (a < 0) a = add16(a, LAST_ANGLE);
   return a;
 }
 

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "core/word16.h"
 #include "music/music.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
@@ -36,14 +37,14 @@ constexpr std::uint16_t LAST_ORDER = 38;   // scene 5 takes over
 
 // The background is the zoom mapping at factor -110 (magnified by 128/110 about
 // column 160 and row 100), moved by the wave: -16..+15 columns, -8..-1 rows.
-constexpr int BACKGROUND_FACTOR = -110;
+constexpr std::int16_t BACKGROUND_FACTOR = -110;
 constexpr int PICTURE_SHIFT = 5;  // the view reads five columns further right
 
 std::int16_t background_x[FRAME_WIDTH];   // source column per screen column
 std::uint16_t background_y[FRAME_HEIGHT];  // source row x 320 per screen row
 
 // The 16-bit product, floored by the arithmetic shift.
-int zoomed(int distance) { return static_cast<std::int16_t>(BACKGROUND_FACTOR * distance) >> 7; }
+int zoomed(int distance) { return mul16(BACKGROUND_FACTOR, static_cast<std::int16_t>(distance)) >> 7; }
 
 }  // namespace
 
@@ -61,7 +62,7 @@ void scene4_advance() {
   // 4: at most once a frame, so a faster machine accelerates more, up to the reserve.
   if (song_order >= ACCEL_ORDER && song_row >= ACCEL_ROW && m.accel_reserve >= ACCEL_COST) {
     m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve - ACCEL_COST);
-    m.spin_speed = static_cast<std::int16_t>(m.spin_speed + 2);
+    m.spin_speed = add16(m.spin_speed, 2);
   }
 }
 

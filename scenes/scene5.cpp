@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "core/word16.h"
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -50,12 +51,12 @@ ZoomTables zoom_by_f, zoom_by_g;
 // does not matter (and the range test keeps it inside the frame).
 void build_mosaic_tables(ZoomTables& t, std::int16_t f) {
   for (int col = 0; col < FRAME_WIDTH; ++col) {
-    int x = (static_cast<std::int16_t>(f * (col - 158)) >> 7) + 160;
+    int x = (mul16(f, static_cast<std::int16_t>(col - 158)) >> 7) + 160;
     if (x < 0 || x >= FRAME_WIDTH) x = 0;
     t.x[col] = static_cast<std::uint16_t>(x);
   }
   for (int row = 0; row < FRAME_HEIGHT; ++row) {
-    int y = (static_cast<std::int16_t>(f * (row - 99)) >> 7) + 100;
+    int y = (mul16(f, static_cast<std::int16_t>(row - 99)) >> 7) + 100;
     if (y < 0 || y >= FRAME_HEIGHT) y = 0;
     t.y[row] = static_cast<std::uint16_t>(y * FRAME_WIDTH);
   }
@@ -103,7 +104,7 @@ bool scene5_caption() {
     m.last_order = order;
     // One cell further, however far song_order moved.
     if (m.caption_first_char < LAST_CELL_FIRST_CHAR)
-      m.caption_first_char = static_cast<std::int16_t>(m.caption_first_char + GREETING_CELL_WIDTH);
+      m.caption_first_char = add16(m.caption_first_char, GREETING_CELL_WIDTH);
   }
   draw_caption(scene5_captions + m.caption_first_char, GREETING_CELL_WIDTH, caption_positions[CAPTION_ANCHOR],
                blend_glyph, back_buffer);
