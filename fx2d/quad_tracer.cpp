@@ -1,6 +1,7 @@
 #include "fx2d/quad_tracer.h"
 
 #include "core/frame_buffers.h"
+#include "core/word16.h"
 #include "fx2d/frame_words.h"
 
 namespace quib {
@@ -8,8 +9,6 @@ namespace quib {
 Span span_table[SPAN_ROWS];
 
 namespace {
-
-std::int16_t wrap16(int value) { return static_cast<std::int16_t>(value); }
 
 void widen_row(std::int16_t x, std::int16_t y) {
   // A deliberate guard: points off the table's 200 rows are not recorded. The square
@@ -28,10 +27,10 @@ void reset_span_table() {
 
 void trace_edge(std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1) {
   // All arithmetic is 16-bit signed and wraps.
-  std::int16_t dx = wrap16(x1 - x0);
-  std::int16_t dy = wrap16(y1 - y0);
-  if (dx < 0) dx = wrap16(-dx);
-  if (dy < 0) dy = wrap16(-dy);
+  std::int16_t dx = sub16(x1, x0);
+  std::int16_t dy = sub16(y1, y0);
+  if (dx < 0) dx = sub16(0, dx);
+  if (dy < 0) dy = sub16(0, dy);
   const std::int16_t sx = x0 > x1 ? -1 : 1;
   const std::int16_t sy = y0 > y1 ? -1 : 1;
 
@@ -41,9 +40,9 @@ void trace_edge(std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t 
   const std::int16_t minor = x_major ? dy : dx;
   const std::int16_t straight_x = x_major ? sx : 0;
   const std::int16_t straight_y = x_major ? 0 : sy;
-  const std::int16_t straight_growth = wrap16(2 * minor);
-  const std::int16_t diagonal_growth = wrap16(2 * (minor - major));
-  std::int16_t e = wrap16(2 * minor - major);
+  const std::int16_t straight_growth = add16(minor, minor);
+  const std::int16_t diagonal_growth = sub16(2 * minor, 2 * major);
+  std::int16_t e = sub16(2 * minor, major);
 
   const std::uint16_t n = static_cast<std::uint16_t>(major + 1);
   std::int16_t x = x0;
@@ -51,13 +50,13 @@ void trace_edge(std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t 
   for (std::uint16_t i = 0; i < n; ++i) {
     widen_row(x, y);
     if (e < 0) {
-      e = wrap16(e + straight_growth);
-      x = wrap16(x + straight_x);
-      y = wrap16(y + straight_y);
+      e = add16(e, straight_growth);
+      x = add16(x, straight_x);
+      y = add16(y, straight_y);
     } else {  // e >= 0, ties included: the diagonal step
-      e = wrap16(e + diagonal_growth);
-      x = wrap16(x + sx);
-      y = wrap16(y + sy);
+      e = add16(e, diagonal_growth);
+      x = add16(x, sx);
+      y = add16(y, sy);
     }
   }
 }

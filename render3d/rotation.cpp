@@ -2,6 +2,7 @@
 
 #include "core/main_data.h"
 #include "core/tables.h"
+#include "core/word16.h"
 
 namespace quib {
 
@@ -22,9 +23,6 @@ int sine_index(std::int16_t angle) {
 
 std::int16_t sine_of(std::int16_t angle) { return sine_table[sine_index(angle)]; }
 std::int16_t cosine_of(std::int16_t angle) { return sine_table[sine_index(angle) + COSINE_OFFSET]; }
-
-std::int16_t add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
-std::int16_t sub16(int a, int b) { return static_cast<std::int16_t>(a - b); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/timeline.h"
 #include "core/vga_output.h"
+#include "core/word16.h"
 #include "fx2d/captions.h"
 #include "fx2d/frame_words.h"
 #include "fx2d/quad_tracer.h"
@@ -43,8 +44,6 @@ constexpr int COPY_START = FIRST_ROW * FRAME_WIDTH;  // 2560
 constexpr int COPY_BYTES = 182 * FRAME_WIDTH;        // rows 8..189, 58240 bytes
 // The smear partner of a group: one row up and one group to the right.
 constexpr int SMEAR_OFFSET = FRAME_WIDTH - 4;  // 316
-
-std::int16_t add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
 
 }  // namespace
 
