@@ -8,13 +8,13 @@ namespace assets {
 
 const char caption_table[CAPTION_TABLE_BYTES] = {
     'T', 'H', 'E', ' ', 'S', 'U', 'N', ' ', ' ',  // "THE SUN  " scene1 0
-    'G', 'O', 'E', 'S', ' ', 'D', 'O', 'W', 'N',  // "GOES DOWN" scene1 1
+    ' ', 'G', 'O', 'E', 'S', ' ', 'L', 'O', 'W',  // " GOES LOW" scene1 1
     ' ', 'S', 'L', 'O', 'W', 'L', 'Y', ' ', ' ',  // " SLOWLY  " scene1 2
     'A', 'N', 'D', ' ', 'T', 'H', 'E', ' ', ' ',  // "AND THE  " scene1 3
     'S', 'E', 'A', ' ', 'H', 'O', 'L', 'D', 'S',  // "SEA HOLDS" scene1 4
-    ' ', 'I', 'T', 'S', ' ', 'G', 'O', 'L', 'D',  // " ITS GOLD" scene1 5
-    'A', ' ', 'L', 'I', 'T', 'T', 'L', 'E', ' ',  // "A LITTLE " scene1 6
-    'L', 'O', 'N', 'G', 'E', 'R', '.', ' ', ' ',  // "LONGER.  " scene1 7
+    ' ', ' ', 'O', 'N', ' ', 'T', 'O', ' ', ' ',  // "  ON TO  " scene1 5
+    ' ', 'I', 'T', 'S', ' ', 'G', 'O', 'L', 'D',  // " ITS GOLD" scene1 6
+    ' ', 'A', ' ', 'W', 'H', 'I', 'L', 'E', '.',  // " A WHILE." scene1 7
     'C', 'O', 'D', 'E', ' ', 'N', 'Y', 'X', ' ',  // "CODE NYX " scene2 0
     'A', 'R', 'T', ' ', 'O', 'R', 'I', 'E', 'L',  // "ART ORIEL" scene2 1
     'M', 'U', 'S', 'I', 'C', ' ', 'V', 'E', 'X',  // "MUSIC VEX" scene2 2
@@ -23,13 +23,13 @@ const char caption_table[CAPTION_TABLE_BYTES] = {
     'P', 'R', 'E', 'S', 'E', 'N', 'T', 'S', ' ',  // "PRESENTS " scene2 5
     ' ', 'R', ' ', 'O', ' ', 'D', ' ', 'O', ' ',  // " R O D O " scene2 6
     'A', 'L', 'L', ' ', 'T', 'H', 'E', ' ', ' ',  // "ALL THE  " scene3 0
-    'L', 'I', 'G', 'H', 'T', ' ', 'W', 'E', ' ',  // "LIGHT WE " scene3 1
-    ' ', 'L', 'E', 'T', ' ', 'G', 'O', ' ', ' ',  // " LET GO  " scene3 2
-    'S', 'A', 'N', 'K', ' ', 'I', 'N', 'T', 'O',  // "SANK INTO" scene3 3
-    'T', 'H', 'E', ' ', 'D', 'E', 'E', 'P', ' ',  // "THE DEEP " scene3 4
-    ' ', 'A', 'N', 'D', ' ', 'T', 'H', 'E', ' ',  // " AND THE " scene3 5
-    'D', 'E', 'E', 'P', ' ', 'K', 'E', 'P', 'T',  // "DEEP KEPT" scene3 6
-    'I', 'T', ' ', 'W', 'A', 'R', 'M', '.', ' ',  // "IT WARM. " scene3 7
+    ' ', 'L', 'I', 'G', 'H', 'T', ' ', ' ', ' ',  // " LIGHT   " scene3 1
+    ' ', ' ', 'W', 'E', ' ', 'L', 'O', 'S', 'T',  // "  WE LOST" scene3 2
+    ' ', 'S', 'A', 'N', 'K', ' ', ' ', ' ', ' ',  // " SANK    " scene3 3
+    ' ', 'D', 'O', 'W', 'N', ',', ' ', ' ', ' ',  // " DOWN,   " scene3 4
+    ' ', ' ', 'D', 'E', 'E', 'P', ' ', ' ', ' ',  // "  DEEP   " scene3 5
+    ' ', ' ', 'W', 'A', 'T', 'E', 'R', 'S', ' ',  // "  WATERS " scene3 6
+    'H', 'O', 'L', 'D', ' ', 'I', 'T', '.', ' ',  // "HOLD IT. " scene3 7
     'W', 'H', 'A', 'S', 'S', 'U', 'P', ' ', ' ', ' ', ' ',  // "WHASSUP    " scene5 0
     ' ', 'S', 'A', 'L', 'T', ' ', 'P', 'L', 'U', 'M', ' ',  // " SALT PLUM " scene5 1
     ' ', ' ', 'O', 'X', 'B', 'O', 'W', ' ', ' ', ' ', ' ',  // "  OXBOW    " scene5 2
