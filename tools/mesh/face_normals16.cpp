@@ -95,10 +95,6 @@ FaceNormalFigures face_normal_figures(const Mesh& mesh) {
   return figures;
 }
 
-}  // namespace meshtool
-
-namespace meshtool {
-
 std::vector<std::array<std::int16_t, 3>> vertex_normals(const Mesh& mesh) {
   std::vector<std::array<std::int16_t, 3>> faces;
   for (const Triangle& t : mesh.triangles) {

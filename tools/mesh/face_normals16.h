@@ -29,10 +29,6 @@ std::array<std::int16_t, 3> normalise_127(const std::array<std::int16_t, 3>& n);
 
 FaceNormalFigures face_normal_figures(const Mesh& mesh);
 
-}  // namespace meshtool
-
-namespace meshtool {
-
 // Vertex normals as the program makes them: the 16-bit sum of the normalised normals
 // of the faces around the vertex, divided by their count (truncating), halved by an
 // arithmetic shift.

@@ -109,7 +109,7 @@ class Sunset {
 
   // Clouds are long thin lenses with ragged ends; their bodies are dusky, warmer near
   // the sun, and the sun catches their lower edges.
-  double cloud(double x, double y, double sky_tone, bool& hit) const {
+  double cloud(double x, double y, bool& hit) const {
     for (std::size_t k = 0; k < clouds_.size(); ++k) {
       const auto& c = clouds_[k];
       auto inside = [&](double px, double py) {
@@ -130,7 +130,6 @@ class Sunset {
       if (!inside(x, y - 1.0)) {
         return lerp(39.0, 31.0, g);  // upper edge, faint
       }
-      (void)sky_tone;
       return lerp(41.0, 34.0, std::pow(g, 0.8));
     }
     return 0.0;
@@ -160,14 +159,13 @@ class Sunset {
     if (hill(x, y, tone)) {
       return tone;
     }
-    const double s = sky(x, y);
     bool hit = false;
-    const double c = cloud(x, y, s, hit);
+    const double c = cloud(x, y, hit);
     if (hit) {
       return c;
     }
     const double disc = sun(x, y);
-    return disc >= 0.0 ? disc : s;
+    return disc >= 0.0 ? disc : sky(x, y);
   }
 
   // The sea mirrors the sky, broken up by waves that get wider and slower toward the
