@@ -35,7 +35,6 @@ constexpr std::int8_t FLASH_START = 45;
 constexpr std::int8_t FLASH_DECAY = 3;  // 45 reaches 0 after 15 frames
 constexpr int DAC_CEILING = 45;         // no value this scene writes to the DAC is higher
 constexpr std::int16_t NO_CAPTION = -9;
-constexpr int CAPTION_CELLS = 8;
 
 // The rows shown: 8 to 191. The copy back stops two rows short, at 189.
 constexpr int FIRST_ROW = 8;
@@ -102,12 +101,13 @@ void scene1_flash_decay() {
 void scene1_caption() {
   const MainData& m = main_data;
   if (m.caption_first_char == NO_CAPTION) return;
-  // A deliberate guard: the module gives eight caption cues; a ninth or later (or a
-  // state scene 1 never makes) would take its anchor or its text from past the
-  // scene's tables, so it is not drawn.
+  // A deliberate guard: the module gives eight caption cues. Far more (the 17th on)
+  // would take the anchor from past caption_positions or the text from past the
+  // caption table; such a caption is not drawn. Up to there later cells are drawn
+  // as they come (the ninth is scene 2's first cell at anchor entry 8).
   const int entry = m.caption_slot / 2;
-  if (m.caption_slot < 0 || entry >= CAPTION_CELLS || m.caption_first_char < 0 ||
-      m.caption_first_char > (CAPTION_CELLS - 1) * CAPTION_CELL_WIDTH)
+  if (m.caption_slot < 0 || entry >= CAPTION_POSITION_COUNT || m.caption_first_char < 0 ||
+      scene1_captions + m.caption_first_char + CAPTION_CELL_WIDTH > assets::caption_table + assets::CAPTION_TABLE_BYTES)
     return;
   // Nine draw_glyph cells reach cursor 270 at most: no caption of this group wraps.
   draw_caption(scene1_captions + m.caption_first_char, CAPTION_CELL_WIDTH, caption_positions[entry], draw_glyph,

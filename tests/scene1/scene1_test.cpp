@@ -161,6 +161,18 @@ TEST_F(Scene1, TheAcknowledgementNeverOverwritesANewerCue) {
   }
 }
 
+TEST_F(Scene1, CaptionCuesBeyondTheTablesDrawNothing) {
+  // Past the 16 anchors no caption is drawn; back_buffer stays as the square left it.
+  for (int cue = 0; cue < 24; ++cue) {
+    sync_byte = 2;
+    scene1_frame();
+  }
+  EXPECT_EQ(main_data.caption_slot, 46);
+  std::memset(back_buffer, 0, BUFFER_BYTES);
+  scene1_caption();
+  for (int o = 0; o < BUFFER_BYTES; ++o) ASSERT_EQ(back_buffer[o], 0) << o;
+}
+
 TEST_F(Scene1, AnimationAdvancesPerStepAndWrapsOncePerFrame) {
   MainData& m = main_data;
   m.quad_x_phase = 250;
