@@ -38,6 +38,20 @@ double low_pass(double h, double fc) {
     return 1.0 / (1.0 + r * r);
 }
 
+// A gentle saturation curve, x / (1 + |x|): loud parts are squeezed, quiet ones
+// pass almost unchanged.
+double soft_clip(double x) { return x / (1.0 + (x < 0.0 ? -x : x)); }
+
+// Scales a signal to peak 1 and saturates it with the given drive, keeping the
+// peak at 1.
+void saturate(std::vector<double>& s, double drive) {
+    const double peak = dsp::peak_of(s);
+    const double top = soft_clip(drive);
+    for (double& v : s) {
+        v = soft_clip(drive * v / peak) / top;
+    }
+}
+
 // Forces the last bytes of a one-shot to silence after a short fade, so a voice
 // that stops and holds its final byte holds zero.
 void end_in_silence(std::vector<double>& s) {
@@ -88,7 +102,10 @@ SynthesisedSample bass(std::size_t length) {
     }
     soft_start(s, 24);
     SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 118.0 / dsp::peak_of(s));
+    // Peak 76, not full scale: at its own volume 64 the bass then sits under the
+    // drums and the lead, so its notes need no volume command and the effect
+    // column stays free for the sample offsets.
+    out.data = dsp::to_pcm8(s, 76.0 / dsp::peak_of(s));
     out.loop_length = LOOP;
     out.loop_start = length - LOOP;
     return out;
@@ -112,7 +129,7 @@ SynthesisedSample lead(std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
         const double t = static_cast<double>(i);
         const double attack = settle(t / static_cast<double>(SETTLED_AT));
-        const double fc = 6.0 + 30.0 * attack * attack;
+        const double fc = 8.0 + 30.0 * attack * attack;
         double v = 0.0;
         for (int k = 0; k < VOICES; ++k) {
             const double step = static_cast<double>(CYCLES[k]) / static_cast<double>(LOOP);
@@ -123,11 +140,14 @@ SynthesisedSample lead(std::size_t length) {
                 v += LEVEL[k] * low_pass(hd, fc) / hd * sine_cycles(hd * theta);
             }
         }
-        s[i] = v * (0.75 + 0.25 * attack);
+        s[i] = v * (0.95 + 0.25 * attack);
     }
+    // Five saws peak high where their phases meet; a gentle saturation takes
+    // those peaks down so the lead is louder for the same full scale.
+    saturate(s, 1.6);
     soft_start(s, 24);
     SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 112.0 / dsp::peak_of(s));
+    out.data = dsp::to_pcm8(s, 116.0 / dsp::peak_of(s));
     out.loop_length = LOOP;
     out.loop_start = length - LOOP;
     return out;
@@ -145,7 +165,7 @@ SynthesisedSample kick(std::size_t length) {
         const double phase = 45.0 * t + 140.0 * 0.03 * (1.0 - sweep);
         double v = sine_cycles(phase) * exponential(-t / 0.16);
         v += 0.35 * noise.next() * exponential(-t / 0.0025);
-        v = 1.6 * v / (1.0 + 0.6 * (v < 0.0 ? -v : v));
+        v = 1.6 * soft_clip(v);
         s[i] = v;
     }
     end_in_silence(s);
@@ -171,7 +191,8 @@ SynthesisedSample snare(std::size_t length) {
         smooth += smooth_coeff / (1.0 + smooth_coeff) * (n - smooth);
         low += low_coeff / (1.0 + low_coeff) * (smooth - low);
         const double hiss = smooth - low;
-        s[i] = body * exponential(-t / 0.04) + 1.5 * hiss * exponential(-t / 0.075);
+        const double v = body * exponential(-t / 0.04) + 1.5 * hiss * exponential(-t / 0.075);
+        s[i] = soft_clip(2.2 * v);  // denser, louder for its peak
     }
     soft_start(s, 4);
     end_in_silence(s);
@@ -198,7 +219,7 @@ SynthesisedSample hihat(std::size_t length) {
         const double high1 = n - low1;
         low2 += k * (high1 - low2);
         const double high2 = high1 - low2;
-        s[i] = high2 * (exponential(-t / 0.012) + 0.22 * exponential(-t / 0.05));
+        s[i] = soft_clip(1.5 * high2 * (exponential(-t / 0.02) + 0.25 * exponential(-t / 0.06)));
     }
     soft_start(s, 4);
     end_in_silence(s);
@@ -231,6 +252,7 @@ SynthesisedSample stab(std::size_t length) {
         }
         s[i] = v * exponential(-t / 0.1);
     }
+    saturate(s, 1.6);
     soft_start(s, 12);
     end_in_silence(s);
     SynthesisedSample out;
