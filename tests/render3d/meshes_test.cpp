@@ -169,10 +169,12 @@ TEST(IntSqrt, RoundsDownAndGivesZeroFrom2To31On) {
   for (const auto& c : cases) EXPECT_EQ(int_sqrt(c.n), c.root) << c.n;
 }
 
+struct NormaliseCase {
+  MeshVector in, out;
+};
+
 TEST(Normalise127, BringsNormalsToLength127OrLessWithTheirSigns) {
-  const struct {
-    MeshVector in, out;
-  } cases[] = {{{0, 256, 0}, {0, 127, 0}},
+  static constexpr NormaliseCase cases[] = {{{0, 256, 0}, {0, 127, 0}},
                {{0, 0, 0}, {0, 0, 0}},
                {{-300, 0, 400}, {-76, 0, 101}},  // length 500: f = 65, 300 x 65 >> 8 = 76
                {{3, 4, 0}, {76, 101, 0}},        // length 5: f = 6502
