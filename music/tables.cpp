@@ -8,7 +8,9 @@ namespace quib {
 
 // Used exactly as listed: 504 in row 8 (not 508) and 338 in row 13 (not 328) are
 // the table's own values and intended.
-const std::uint16_t period_table[FINETUNE_ROWS][NOTE_COUNT] = {
+// constexpr here (the header declares it extern const) so that note_table can be
+// worked out from it at compile time.
+constexpr std::uint16_t period_table[FINETUNE_ROWS][NOTE_COUNT] = {
     {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
      302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113},
     {850, 802, 757, 715, 674, 637, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318,
