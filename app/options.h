@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/start_point.h"
+
 namespace quib::app {
 
 struct Options {
@@ -17,10 +19,18 @@ struct Options {
   std::string timeline_file;
   std::string wav_file;
   std::string export_module_file;
+  std::string record_file;
+  int record_width = 1280;
+  int record_height = 960;
+  bool record_size_given = false;
+  bool lossless = false;
+  std::optional<std::int64_t> screenshot_at_ms;
+  std::string screenshot_file;
+  std::optional<StartPoint> start_at;
   bool help = false;
   bool version = false;
 
-  bool offline() const { return headless || !wav_file.empty(); }
+  bool offline() const { return headless || !wav_file.empty() || !record_file.empty() || screenshot_at_ms; }
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to one line.

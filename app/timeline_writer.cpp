@@ -3,14 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/timeline.h"
 #include "music/music.h"
 
 namespace quib::app {
-
-namespace {
-TimelineWriter* active_writer = nullptr;
-}
 
 bool TimelineWriter::open(const std::string& path, std::string& error) {
   path_ = path;
@@ -23,18 +18,13 @@ bool TimelineWriter::open(const std::string& path, std::string& error) {
   return true;
 }
 
-void TimelineWriter::attach(pc::Machine& machine) {
+void TimelineWriter::attach(pc::Machine& machine, ShowWatch& watch) {
   machine_ = &machine;
-  active_writer = this;
-  set_scene_observer(&TimelineWriter::scene_started);
-  machine.after_timer_interrupt = [this] { after_interrupt(); };
+  watch.on_scene([this](int scene) { scene_started(scene); });
+  watch.on_timer_interrupt([this] { after_interrupt(); });
 }
 
 TimelineWriter::~TimelineWriter() {
-  if (active_writer == this) {
-    active_writer = nullptr;
-    set_scene_observer(nullptr);
-  }
   if (file_ != nullptr) {
     std::fclose(file_);
     std::remove(temporary_.c_str());
@@ -49,17 +39,17 @@ void TimelineWriter::line(const char* text) {
 }
 
 void TimelineWriter::scene_started(int scene) {
-  TimelineWriter* w = active_writer;
-  if (w == nullptr || w->machine_ == nullptr) return;
+  if (machine_ == nullptr || file_ == nullptr) return;
   char text[200];
   std::snprintf(text, sizeof text,
                 "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n", scene,
-                static_cast<long long>(w->frame_number()), static_cast<long long>(w->t_ms()), unsigned{song_order},
+                static_cast<long long>(frame_number()), static_cast<long long>(t_ms()), unsigned{song_order},
                 unsigned{song_row});
-  w->line(text);
+  line(text);
 }
 
 void TimelineWriter::after_interrupt() {
+  if (file_ == nullptr) return;
   char text[200];
   if (song_order != last_order_) {
     last_order_ = song_order;
@@ -82,7 +72,6 @@ bool TimelineWriter::finish(pc::Machine& machine, std::string& error) {
   std::snprintf(text, sizeof text, "{\"event\":\"end\",\"frames\":%lld,\"t_ms\":%lld}\n",
                 static_cast<long long>(frame_number()), static_cast<long long>(t_ms()));
   line(text);
-  machine.after_timer_interrupt = nullptr;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/show_watch.h"
 #include "platform/machine.h"
 
 namespace quib::app {
@@ -15,13 +16,13 @@ class TimelineWriter {
   // Opens a temporary file beside `path`; returns false with a one-line error.
   bool open(const std::string& path, std::string& error);
   // Starts watching the machine and the program.
-  void attach(pc::Machine& machine);
+  void attach(pc::Machine& machine, ShowWatch& watch);
   // Writes the end event and renames the file into place.
   bool finish(pc::Machine& machine, std::string& error);
   ~TimelineWriter();
 
  private:
-  static void scene_started(int scene);
+  void scene_started(int scene);
   void after_interrupt();
   void line(const char* text);
   std::int64_t frame_number() const;

@@ -3,13 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <chrono>
 #include <thread>
 
 #include "platform/hosts/png_writer.h"
 #include "platform/hosts/scancodes.h"
+#include "platform/hosts/screenshot.h"
+#include "platform/hosts/text_font.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 namespace pc {
 
@@ -20,6 +24,13 @@ constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth f
 constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
 // Sound queued ahead of the listener: enough to ride out a slow frame.
 constexpr std::int64_t SOUND_LATENCY_FRAMES = 48000 * 60 / 1000;
+// The text screen's 720 x 400 dots in 2 x 3 blocks, before the smooth final scale.
+constexpr int TEXT_SHARP_WIDTH = TextScreen::WIDTH * 2;
+constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
+// The frame counter: one line of the text font, light on a dark band.
+constexpr int OVERLAY_COLUMNS = 48;
+constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
+constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
 }  // namespace
 
 LiveHost::LiveHost(Options options) : options_(options) {
@@ -49,6 +60,18 @@ LiveHost::LiveHost(Options options) : options_(options) {
   }
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, TextScreen::WIDTH,
+                            TextScreen::HEIGHT);
+  text_sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, TEXT_SHARP_WIDTH,
+                                  TEXT_SHARP_HEIGHT);
+  overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, OVERLAY_WIDTH,
+                               OVERLAY_HEIGHT);
+  if (text_ != nullptr) SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
+  if (text_sharp_ != nullptr) SDL_SetTextureScaleMode(text_sharp_, SDL_ScaleModeLinear);
+  if (overlay_ != nullptr) {
+    SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+  }
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
     display_hz_ = mode.refresh_rate;
@@ -81,8 +104,8 @@ LiveHost::~LiveHost() {
     SDL_CloseAudioDevice(audio_device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+  for (SDL_Texture* texture : {overlay_, text_sharp_, text_, sharp_, screen_})
+    if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -125,6 +148,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     machine_origin_ = now;
   }
   handle_events(machine, now);
+  hold_while_paused(machine, now);
   // After a catch-up the sound of the missed time would arrive late: drop it, and
   // take the real-time clock from here.
   const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
@@ -179,8 +203,15 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
 }
 
 void LiveHost::present(const Snapshot& snapshot) {
+  shown_any_ = true;
   const auto rgb = snapshot_rgb(snapshot);
-  SDL_UpdateTexture(screen_, nullptr, rgb.data(), 320 * 3);
+  present_rgb(screen_, sharp_, rgb.data(), SCREEN_WIDTH * 3);
+  if (show_counter_) draw_overlay(snapshot);
+  SDL_RenderPresent(renderer_);
+}
+
+void LiveHost::present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch) {
+  SDL_UpdateTexture(source, nullptr, rgb, pitch);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   // The largest 4:3 rectangle in the window, centred.
@@ -193,16 +224,108 @@ void LiveHost::present(const Snapshot& snapshot) {
     view.y = (h - view.h) / 2;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+  if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, sharp_, nullptr, &view);
+    SDL_RenderCopy(renderer_, sharp, nullptr, &view);
   } else {
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, screen_, nullptr, &view);
+    SDL_RenderCopy(renderer_, source, nullptr, &view);
   }
-  SDL_RenderPresent(renderer_);
+}
+
+void LiveHost::draw_overlay(const Snapshot& snapshot) {
+  if (overlay_ == nullptr) return;
+  char line[OVERLAY_COLUMNS + 1];
+  const long long ms = snapshot.time / NS_PER_MS;
+  std::snprintf(line, sizeof line, " frame %lld  %lld:%02lld.%03lld%s ", static_cast<long long>(snapshot.index),
+                ms / 60000, ms / 1000 % 60, ms % 1000, paused_ ? "  paused" : "");
+  const int columns = static_cast<int>(std::strlen(line));
+  // Light grey on a translucent black band, as wide as the text.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(OVERLAY_WIDTH * OVERLAY_HEIGHT), 0);
+  for (int y = 0; y < OVERLAY_HEIGHT; ++y) {
+    for (int c = 0; c < columns; ++c) {
+      const TextGlyph& glyph = text_glyph(static_cast<unsigned char>(line[c]));
+      for (int x = 0; x < TEXT_GLYPH_WIDTH; ++x) {
+        const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+        // RGBA32 is R, G, B, A in memory order.
+        std::uint8_t* p = reinterpret_cast<std::uint8_t*>(&pixels[static_cast<std::size_t>(y * OVERLAY_WIDTH + c * TEXT_GLYPH_WIDTH + x)]);
+        p[0] = p[1] = p[2] = ink ? 0xEE : 0x00;
+        p[3] = ink ? 0xFF : 0xA0;
+      }
+    }
+  }
+  SDL_UpdateTexture(overlay_, nullptr, pixels.data(), OVERLAY_WIDTH * 4);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Twice the font's size on a 1280-wide window; never smaller than the font.
+  const int scale = std::max(1, w / 640);
+  const SDL_Rect from{0, 0, columns * TEXT_GLYPH_WIDTH, OVERLAY_HEIGHT};
+  const SDL_Rect to{8 * scale, 8 * scale, from.w * scale, from.h * scale};
+  SDL_RenderCopy(renderer_, overlay_, &from, &to);
+}
+
+void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
+  if (!paused_) return;
+  // Machine time stands still: no sound is played and the real-time clock the
+  // show is paced by does not count the pause.
+  const std::int64_t paused_at = wall_ns();
+  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+  if (shown_any_) present(shown_);
+  while (paused_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    handle_events(machine, now);
+    // Redrawn now and then: the window may have been uncovered or resized.
+    if (shown_any_ && wall_ns() - last_present_ns_ > 100 * NS_PER_MS) {
+      last_present_ns_ = wall_ns();
+      present(shown_);
+    }
+  }
+  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
+  wall_origin_ += wall_ns() - paused_at;
+}
+
+void LiveHost::save_screenshot() {
+  if (!shown_any_) return;
+  const std::string path = next_screenshot_name(".");
+  std::string error;
+  if (write_screenshot(shown_, path, error))
+    std::fprintf(stderr, "quib: saved %s (frame %lld)\n", path.c_str(), static_cast<long long>(shown_.index));
+  else
+    std::fprintf(stderr, "quib: %s\n", error.c_str());
+}
+
+void LiveHost::print(std::string_view text) {
+  Host::print(text);
+  text_screen_.print(text);
+}
+
+void LiveHost::show_end_screen() {
+  if (window_closed_ || text_ == nullptr) return;
+  // The text screen refreshes at the VGA's 70.086 Hz, like mode 13h; the cursor
+  // blinks on that count.
+  const std::int64_t start = wall_ns();
+  std::int64_t drawn = -1;
+  for (;;) {
+    const std::int64_t elapsed = wall_ns() - start;
+    if (elapsed >= END_SCREEN_SECONDS * NS_PER_SECOND) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) return;
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
+      if (event.type == SDL_WINDOWEVENT) drawn = -1;
+    }
+    const std::int64_t frame = Vga::retraces_begun(elapsed);
+    const std::int64_t phase = frame / TextScreen::BLINK_FRAMES;
+    if (phase != drawn) {
+      drawn = phase;
+      const auto rgb = text_screen_.rgb(frame);
+      present_rgb(text_, text_sharp_, rgb.data(), TextScreen::WIDTH * 3);
+      SDL_RenderPresent(renderer_);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void LiveHost::toggle_fullscreen() {
@@ -214,20 +337,44 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) {
-      // Closing the window is Esc.
+      // Closing the window is Esc (and ends a pause).
+      window_closed_ = true;
+      paused_ = false;
       machine.schedule_key(now, SCAN_ESC);
       machine.schedule_key(now, SCAN_ESC | BREAK_BIT);
     } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
       const SDL_Keysym key = event.key.keysym;
       const bool down = event.type == SDL_KEYDOWN;
+      const bool first = down && event.key.repeat == 0;
       // Host keys, which a DOS program could never see.
       if (key.scancode == SDL_SCANCODE_F11 || (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0)) {
-        if (down && event.key.repeat == 0) toggle_fullscreen();
+        if (first) toggle_fullscreen();
+        continue;
+      }
+      if (key.scancode == SDL_SCANCODE_PAUSE) {
+        if (first) paused_ = !paused_;
+        continue;
+      }
+      if (key.scancode == SDL_SCANCODE_F1) {
+        if (first) {
+          show_counter_ = !show_counter_;
+          if (shown_any_) present(shown_);
+        }
+        continue;
+      }
+      if (key.scancode == SDL_SCANCODE_F12) {
+        if (first) save_screenshot();
         continue;
       }
       if (event.key.repeat != 0) continue;
       const std::uint8_t code = pc_scan_code(key.scancode);
-      if (code != 0) machine.schedule_key(now, down ? code : static_cast<std::uint8_t>(code | BREAK_BIT));
+      if (code == 0) continue;
+      // While paused the keyboard is held, but for Esc, which still ends the show.
+      if (paused_) {
+        if (code != SCAN_ESC || !down) continue;
+        paused_ = false;
+      }
+      machine.schedule_key(now, down ? code : static_cast<std::uint8_t>(code | BREAK_BIT));
     }
   }
 }

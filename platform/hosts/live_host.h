@@ -1,6 +1,11 @@
 // The live host: a window (SDL2) that shows every retrace's snapshot in the 4:3
 // shape of the mode-13h screen, and the card's sound on the sound device. Machine
 // time is paced to the sound device's clock, or to real time without one.
+//
+// Host keys, which the emulated keyboard never sees: Alt+Enter and F11 (fullscreen),
+// Pause (stops machine time and sound until pressed again), F1 (frame counter) and
+// F12 (screenshot to the current folder). After the show the window shows the
+// text-mode screen with what the program printed.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/text_screen.h"
 #include "platform/resampler.h"
 
 struct SDL_Window;
@@ -35,6 +41,14 @@ class LiveHost : public Host {
   void frame(const Snapshot& snapshot) override;
   machine_ns catch_up_time(machine_ns now) override;
   void paced(Machine& machine, machine_ns now) override;
+  // To the terminal, and onto the text screen shown at the end.
+  void print(std::string_view text) override;
+
+  // After the program has ended: the text-mode screen with the end message and the
+  // blinking cursor, until a key is pressed or END_SCREEN_SECONDS pass. Not shown
+  // when the viewer closed the window.
+  void show_end_screen();
+  static constexpr int END_SCREEN_SECONDS = 5;
 
  private:
   void open_sound();
@@ -43,6 +57,10 @@ class LiveHost : public Host {
   machine_ns heard_time() const;  // machine time of what the viewer hears and sees now
   machine_ns wall_time() const;   // machine time by the real-time clock
   void present(const Snapshot& snapshot);
+  void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
+  void draw_overlay(const Snapshot& snapshot);
+  void hold_while_paused(Machine& machine, machine_ns now);
+  void save_screenshot();
   void toggle_fullscreen();
   std::int64_t wall_ns() const;
 
@@ -52,6 +70,9 @@ class LiveHost : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the snapshot's pixels
   SDL_Texture* sharp_ = nullptr;   // 1600 x 1200: 5 x 6 nearest-neighbour blocks, exactly 4:3
+  SDL_Texture* text_ = nullptr;        // 720 x 400, the text-mode screen
+  SDL_Texture* text_sharp_ = nullptr;  // 1440 x 1200: 2 x 3 blocks of it
+  SDL_Texture* overlay_ = nullptr;     // the frame counter's line
   std::uint32_t audio_device_ = 0;
   Resampler resampler_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
@@ -66,6 +87,12 @@ class LiveHost : public Host {
   std::int64_t wall_origin_ = 0;
   machine_ns machine_origin_ = 0;
   bool started_ = false;
+
+  bool paused_ = false;
+  bool show_counter_ = false;
+  bool window_closed_ = false;
+  bool shown_any_ = false;
+  TextScreen text_screen_;
 };
 
 }  // namespace pc

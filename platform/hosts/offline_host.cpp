@@ -23,6 +23,7 @@ void OfflineHost::frame(const Snapshot& snapshot) {
 
 void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
   if (options_.collect_sound) collect(machine);
+  if (on_paced) on_paced(machine);
 }
 
 void OfflineHost::collect(Machine& machine) {

@@ -39,6 +39,9 @@ class OfflineHost : public Host {
   std::int64_t frames_seen() const { return frames_seen_; }
 
   std::function<void(const Snapshot&)> on_frame;
+  // At the end of every wait, after the sound is collected: a recorder takes the
+  // sound and the run's observers look at the machine here.
+  std::function<void(Machine&)> on_paced;
 
  private:
   Options options_;

@@ -1,0 +1,33 @@
+#include "app/show_watch.h"
+
+#include "core/timeline.h"
+
+namespace quib::app {
+
+namespace {
+// The program's scene hook is a plain function: it reaches the watch of this run here.
+ShowWatch* active_watch = nullptr;
+}  // namespace
+
+ShowWatch::ShowWatch(pc::Machine& machine) : machine_(machine) {
+  active_watch = this;
+  set_scene_observer(&ShowWatch::scene_started);
+  machine_.after_timer_interrupt = [this] {
+    for (auto& watcher : interrupt_watchers_) watcher();
+  };
+}
+
+ShowWatch::~ShowWatch() {
+  machine_.after_timer_interrupt = nullptr;
+  if (active_watch == this) {
+    active_watch = nullptr;
+    set_scene_observer(nullptr);
+  }
+}
+
+void ShowWatch::scene_started(int scene) {
+  if (active_watch == nullptr) return;
+  for (auto& watcher : active_watch->scene_watchers_) watcher(scene);
+}
+
+}  // namespace quib::app

@@ -1,0 +1,33 @@
+// What watches a run: the program marks each scene start through one hook, and the
+// machine calls one function after every timer interrupt. Several watchers (the
+// timeline, the start point) share both through here.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace quib::app {
+
+class ShowWatch {
+ public:
+  explicit ShowWatch(pc::Machine& machine);
+  ~ShowWatch();
+  ShowWatch(const ShowWatch&) = delete;
+  ShowWatch& operator=(const ShowWatch&) = delete;
+
+  // Called with the scene's number as it begins.
+  void on_scene(std::function<void(int)> watcher) { scene_watchers_.push_back(std::move(watcher)); }
+  // Called at the end of every timer interrupt (the player has run by then).
+  void on_timer_interrupt(std::function<void()> watcher) { interrupt_watchers_.push_back(std::move(watcher)); }
+
+ private:
+  static void scene_started(int scene);
+
+  pc::Machine& machine_;
+  std::vector<std::function<void(int)>> scene_watchers_;
+  std::vector<std::function<void()>> interrupt_watchers_;
+};
+
+}  // namespace quib::app

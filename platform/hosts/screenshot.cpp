@@ -1,0 +1,40 @@
+#include "platform/hosts/screenshot.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/hosts/png_writer.h"
+#include "platform/hosts/sharp_scaler.h"
+
+namespace pc {
+
+bool write_screenshot(const Snapshot& snapshot, const std::string& path, std::string& error) {
+  SharpScaler scaler(SHARP_DEFAULT_WIDTH, SHARP_DEFAULT_HEIGHT, AV_PIX_FMT_RGB24);
+  const auto& rgb = scaler.rgb(snapshot);
+  const std::string temporary = path + ".part";
+  if (!write_png(temporary, rgb.data(), scaler.width(), scaler.height(), error)) {
+    std::remove(temporary.c_str());
+    error = "cannot write " + path + error.substr(temporary.size());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::remove(temporary.c_str());
+    error = "cannot write " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::string next_screenshot_name(const std::string& folder) {
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "quib-%04d.png", n);
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return folder == "." ? std::string(name) : path.string();
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+#include "platform/hosts/skip_ahead_host.h"
+
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+void SkipAheadHost::reach(Machine& machine) {
+  if (reached_) return;
+  // The shown host hears the card from this moment on, nothing from before.
+  drop_sound(machine);
+  reached_ = true;
+}
+
+void SkipAheadHost::paced(Machine& machine, machine_ns now) {
+  if (reached_) {
+    shown_.paced(machine, now);
+    return;
+  }
+  drop_sound(machine);
+}
+
+void SkipAheadHost::drop_sound(Machine& machine) {
+  // The card keeps playing (its voices must stand where the full run has them);
+  // its output is simply not kept.
+  Gf1* card = machine.gf1();
+  if (card == nullptr) return;
+  card->advance(machine.now());
+  static thread_local std::vector<std::int16_t> unheard;
+  unheard.clear();
+  card->take_output(unheard);
+}
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+// Runs the show unseen and unheard up to a start point, as fast as the CPU allows,
+// then hands everything to the host that shows it (a window, a recorder). The
+// machine runs exactly as in a full run, so from the start point on every frame
+// and every sound is the one the full run has there.
+#pragma once
+
+#include "platform/host.h"
+
+namespace pc {
+
+class SkipAheadHost : public Host {
+ public:
+  explicit SkipAheadHost(Host& shown) : shown_(shown) {}
+
+  // The start point is here (machine time now): the shown host takes over. Called
+  // from inside the run, by whatever watches for the start (a scene mark, a timer
+  // interrupt).
+  void reach(Machine& machine);
+  bool reached() const { return reached_; }
+
+  bool wants_frames() const override { return reached_ && shown_.wants_frames(); }
+  void frame(const Snapshot& snapshot) override {
+    if (reached_) shown_.frame(snapshot);
+  }
+  machine_ns catch_up_time(machine_ns now) override { return reached_ ? shown_.catch_up_time(now) : now; }
+  void paced(Machine& machine, machine_ns now) override;
+  // The program's text always reaches the terminal, start point or not.
+  void print(std::string_view text) override { shown_.print(text); }
+
+ private:
+  void drop_sound(Machine& machine);
+
+  Host& shown_;
+  bool reached_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,413 @@
+#include "platform/hosts/video_recorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/vga.h"
+
+namespace pc {
+
+namespace {
+
+// The refresh rate of mode 13h, 25,175,000 / (800 x 449) Hz, in lowest terms.
+constexpr AVRational VGA_FRAME_RATE{125'875, 1'796};
+constexpr AVRational VGA_FRAME_PERIOD{1'796, 125'875};
+// x264's frame threading is deterministic for a given thread count: a fixed count
+// gives the same file on every machine. More threads gain little: each frame's
+// motion search waits for rows of the one before.
+constexpr int ENCODER_THREADS = 8;
+// Pictures scaled ahead of the encoder.
+constexpr int PICTURE_SLOTS = 8;
+
+std::string av_message(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+std::string extension_of(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  return ext.empty() ? std::string("no extension") : "'" + ext + "'";
+}
+
+// An existing device or pipe (/dev/full, a FIFO) is written as it is: it cannot be
+// replaced by renaming a finished file onto it.
+bool is_special_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+VideoRecorder::VideoRecorder() = default;
+
+VideoRecorder::~VideoRecorder() {
+  stop_encoding();
+  if (file_open_ && format_ != nullptr) avio_closep(&format_->pb);
+  if (!finished_ && via_temporary_ && !written_path_.empty()) std::remove(written_path_.c_str());
+  for (AVFrame*& picture : pictures_) av_frame_free(&picture);
+  for (Job& job : jobs_) av_frame_free(&job.frame);
+  av_packet_free(&packet_);
+  avcodec_free_context(&video_);
+  avcodec_free_context(&audio_);
+  avformat_free_context(format_);
+}
+
+bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
+  // The encoders' statistics are not for the viewer; real trouble comes back as errors.
+  av_log_set_level(AV_LOG_ERROR);
+  path_ = options.path;
+  const std::string cannot = "cannot record to " + path_ + ": ";
+  const AVOutputFormat* container = av_guess_format(nullptr, path_.c_str(), nullptr);
+  if (container == nullptr) {
+    error = cannot + "unknown file type (" + extension_of(path_) + "); use .mkv or .mp4";
+    return false;
+  }
+  // Sound in step to the sample: FLAC where the container holds it (Matroska), which
+  // has neither encoder delay nor padding; otherwise AAC, whose encoder delay MP4
+  // files state in their edit list, so that players skip it.
+  const bool matroska = std::string_view(container->name).find("matroska") != std::string_view::npos;
+  if (options.lossless && !matroska) {
+    error = cannot + "lossless recordings need a .mkv file";
+    return false;
+  }
+  const AVCodecID sound_codec = matroska ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC;
+  if (avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 1) {
+    error = cannot + "a " + container->name + " file cannot hold H.264 video; use .mkv or .mp4";
+    return false;
+  }
+  if (avformat_query_codec(container, sound_codec, FF_COMPLIANCE_NORMAL) != 1) {
+    error = cannot + "a " + container->name + " file cannot hold " + avcodec_get_name(sound_codec) +
+            " sound; use .mkv or .mp4";
+    return false;
+  }
+  via_temporary_ = !is_special_file(path_);
+  const std::string target = via_temporary_ ? path_ + ".part" : path_;
+  if (avformat_alloc_output_context2(&format_, container, nullptr, target.c_str()) < 0 || format_ == nullptr) {
+    error = cannot + "cannot start the " + container->name + " writer";
+    return false;
+  }
+  // No dates, versions or random identifiers: the same show gives the same file.
+  format_->flags |= AVFMT_FLAG_BITEXACT;
+  packet_ = av_packet_alloc();
+  if (!open_video(options, error) || !open_audio(sound_codec, error)) return false;
+
+  const int opened = avio_open(&format_->pb, target.c_str(), AVIO_FLAG_WRITE);
+  if (opened < 0) {
+    error = "cannot write " + path_ + ": " + av_message(opened);
+    return false;
+  }
+  file_open_ = true;
+  written_path_ = target;
+  AVDictionary* muxer_options = nullptr;
+  // MP4: the index goes to the front once the file is complete, so that a player
+  // can start before it has the whole file.
+  av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  const int header = avformat_write_header(format_, &muxer_options);
+  av_dict_free(&muxer_options);
+  if (header < 0) {
+    error = "cannot write " + path_ + ": " + av_message(header);
+    return false;
+  }
+  encoder_ = std::thread([this] { encode_jobs(); });
+  return true;
+}
+
+bool VideoRecorder::open_video(const RecordingOptions& options, std::string& error) {
+  // Lossless: x264's RGB mode, which keeps the DAC's colours exactly. Otherwise the
+  // usual 4:2:0 YUV that every player takes.
+  const AVCodec* codec = avcodec_find_encoder_by_name(options.lossless ? "libx264rgb" : "libx264");
+  if (codec == nullptr) {
+    error = "cannot record: this FFmpeg has no H.264 encoder (libx264)";
+    return false;
+  }
+  video_ = avcodec_alloc_context3(codec);
+  const AVPixelFormat pixels = options.lossless ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
+  video_->width = options.width;
+  video_->height = options.height;
+  video_->pix_fmt = pixels;
+  video_->time_base = VGA_FRAME_PERIOD;
+  video_->framerate = VGA_FRAME_RATE;
+  // The screen is 4:3 whatever the picture's size: non-square pixels make it so.
+  av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * options.height,
+            3LL * options.width, 1 << 20);
+  video_->gop_size = 140;  // a key frame at least every two seconds, for seeking
+  video_->thread_count = ENCODER_THREADS;
+  if (!options.lossless) {
+    video_->color_range = AVCOL_RANGE_MPEG;
+    video_->colorspace = AVCOL_SPC_BT709;
+    video_->color_primaries = AVCOL_PRI_BT709;
+    video_->color_trc = AVCOL_TRC_BT709;
+  }
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Fast presets: the same quality (constant rate factor 18, visually clean) costs
+  // some more bytes, and the recording runs several times faster than real time.
+  av_opt_set(video_->priv_data, "preset", options.lossless ? "ultrafast" : "superfast", 0);
+  if (options.lossless) av_opt_set(video_->priv_data, "qp", "0", 0);
+  else av_opt_set(video_->priv_data, "crf", "18", 0);
+  const int opened = avcodec_open2(video_, codec, nullptr);
+  if (opened < 0) {
+    error = "cannot record: the H.264 encoder refuses " + std::to_string(options.width) + "x" +
+            std::to_string(options.height) + " (" + av_message(opened) + ")";
+    return false;
+  }
+  video_stream_ = avformat_new_stream(format_, nullptr);
+  avcodec_parameters_from_context(video_stream_->codecpar, video_);
+  video_stream_->time_base = VGA_FRAME_PERIOD;
+  video_stream_->avg_frame_rate = VGA_FRAME_RATE;
+  video_stream_->r_frame_rate = VGA_FRAME_RATE;
+  video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
+
+  for (int i = 0; i < PICTURE_SLOTS; ++i) {
+    AVFrame* picture = av_frame_alloc();
+    picture->format = pixels;
+    picture->width = options.width;
+    picture->height = options.height;
+    pictures_.push_back(picture);
+    if (av_frame_get_buffer(picture, 0) < 0) {
+      error = "cannot record: out of memory";
+      return false;
+    }
+  }
+  free_pictures_ = pictures_;
+  scaler_ = std::make_unique<SharpScaler>(options.width, options.height, pixels);
+  return true;
+}
+
+bool VideoRecorder::open_audio(int codec_id, std::string& error) {
+  const bool flac = codec_id == AV_CODEC_ID_FLAC;
+  const AVCodec* codec = avcodec_find_encoder(static_cast<AVCodecID>(codec_id));
+  if (codec == nullptr) {
+    error = std::string("cannot record: this FFmpeg has no ") + (flac ? "FLAC" : "AAC") + " encoder";
+    return false;
+  }
+  audio_ = avcodec_alloc_context3(codec);
+  // AAC takes planar float; FLAC keeps the 16-bit samples as they are.
+  audio_->sample_fmt = flac ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
+  audio_->sample_rate = SOUND_RATE;
+  audio_->time_base = AVRational{1, SOUND_RATE};
+  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  av_channel_layout_copy(&audio_->ch_layout, &stereo);
+  if (!flac) audio_->bit_rate = 256'000;
+  audio_->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int opened = avcodec_open2(audio_, codec, nullptr);
+  if (opened < 0) {
+    error = "cannot record: the sound encoder does not start (" + av_message(opened) + ")";
+    return false;
+  }
+  audio_stream_ = avformat_new_stream(format_, nullptr);
+  avcodec_parameters_from_context(audio_stream_->codecpar, audio_);
+  audio_stream_->time_base = audio_->time_base;
+  return true;
+}
+
+machine_ns VideoRecorder::first_frame_time() const { return retrace_start(first_retrace_); }
+
+std::string VideoRecorder::error() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return error_;
+}
+
+void VideoRecorder::begin(machine_ns start) {
+  // The first retrace at or after `start`; the sound before it is not part of the file.
+  first_retrace_ = Vga::retraces_begun(start) - 1;  // the last one begun by then
+  if (retrace_start(first_retrace_) < start) ++first_retrace_;
+  const machine_ns lead = retrace_start(first_retrace_) - start;
+  sound_to_skip_ = (lead * SOUND_RATE + NS_PER_SECOND / 2) / NS_PER_SECOND;
+}
+
+void VideoRecorder::frame(const Snapshot& snapshot) {
+  if (failed() || snapshot.index < first_retrace_) return;
+  // Power-on has no snapshot (retrace 0 comes before any wait): the monitor shows
+  // the blank text screen until the first retrace.
+  if (next_pts_ == 0 && snapshot.index > first_retrace_) {
+    static const Snapshot blank{};
+    encode_picture(blank, 0);
+  }
+  encode_picture(snapshot, snapshot.index - first_retrace_);
+}
+
+void VideoRecorder::encode_picture(const Snapshot& snapshot, std::int64_t pts) {
+  AVFrame* picture = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !free_pictures_.empty() || failed_; });
+    if (failed_) return;
+    picture = free_pictures_.back();
+    free_pictures_.pop_back();
+  }
+  // The encoder may still hold a reference to the picture: then it gets a copy.
+  if (av_frame_make_writable(picture) < 0) return fail("out of memory", AVERROR(ENOMEM));
+  scaler_->scale(snapshot, picture->data, picture->linesize);
+  picture->pts = pts;
+  next_pts_ = pts + 1;
+  post({picture, true});
+}
+
+void VideoRecorder::sound(const std::int16_t* stereo, std::size_t frames) {
+  if (failed()) return;
+  const std::size_t skip = std::min<std::size_t>(frames, static_cast<std::size_t>(sound_to_skip_));
+  sound_to_skip_ -= static_cast<std::int64_t>(skip);
+  pending_sound_.insert(pending_sound_.end(), stereo + 2 * skip, stereo + 2 * frames);
+  // The encoder takes whole frames of its own size (1024 for AAC); the rest waits.
+  const auto frame_size = static_cast<std::size_t>(audio_->frame_size);
+  std::size_t done = 0;
+  while (pending_sound_.size() - done >= 2 * frame_size && !failed()) {
+    encode_sound_frame(pending_sound_.data() + done, audio_->frame_size);
+    done += 2 * frame_size;
+  }
+  pending_sound_.erase(pending_sound_.begin(), pending_sound_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void VideoRecorder::encode_sound_frame(const std::int16_t* in, int frames) {
+  AVFrame* frame = av_frame_alloc();
+  frame->format = audio_->sample_fmt;
+  frame->sample_rate = SOUND_RATE;
+  av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
+  frame->nb_samples = frames;
+  if (av_frame_get_buffer(frame, 0) < 0) {
+    av_frame_free(&frame);
+    return fail("out of memory", AVERROR(ENOMEM));
+  }
+  if (audio_->sample_fmt == AV_SAMPLE_FMT_S16) {
+    std::copy_n(in, 2 * frames, reinterpret_cast<std::int16_t*>(frame->data[0]));
+  } else {
+    auto* left = reinterpret_cast<float*>(frame->data[0]);
+    auto* right = reinterpret_cast<float*>(frame->data[1]);
+    for (int i = 0; i < frames; ++i) {
+      left[i] = static_cast<float>(in[2 * i]) / 32768.0f;
+      right[i] = static_cast<float>(in[2 * i + 1]) / 32768.0f;
+    }
+  }
+  frame->pts = sound_pts_;
+  sound_pts_ += frames;
+  post({frame, false});
+}
+
+void VideoRecorder::post(Job job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(job);
+  }
+  changed_.notify_all();
+}
+
+void VideoRecorder::encode_jobs() {
+  for (;;) {
+    Job job{};
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !jobs_.empty() || no_more_jobs_; });
+      if (jobs_.empty()) return;
+      job = jobs_.front();
+      jobs_.pop_front();
+    }
+    if (!failed_) {
+      if (job.video) send(video_, video_stream_, job.frame);
+      else send(audio_, audio_stream_, job.frame);
+    }
+    if (job.frame == nullptr) continue;
+    if (job.video) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_pictures_.push_back(job.frame);
+    } else {
+      av_frame_free(&job.frame);
+    }
+    changed_.notify_all();
+  }
+}
+
+void VideoRecorder::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+  int result = avcodec_send_frame(codec, frame);
+  if (result < 0) return fail("the encoder stopped", result);
+  for (;;) {
+    result = avcodec_receive_packet(codec, packet_);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    if (result < 0) return fail("the encoder stopped", result);
+    av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+    packet_->stream_index = stream->index;
+    result = av_interleaved_write_frame(format_, packet_);
+    if (result < 0) return fail("", result);
+  }
+}
+
+void VideoRecorder::fail(const std::string& what, int code) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_.empty()) return;
+    error_ = "cannot write " + path_ + ": " + (what.empty() ? av_message(code) : what + " (" + av_message(code) + ")");
+    failed_ = true;
+  }
+  changed_.notify_all();
+}
+
+void VideoRecorder::stop_encoding() {
+  if (!encoder_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    no_more_jobs_ = true;
+  }
+  changed_.notify_all();
+  encoder_.join();
+}
+
+bool VideoRecorder::finish(machine_ns end, std::string& error) {
+  // The sound ends exactly at `end`: what the card played up to there, and silence
+  // where it gave nothing (no card, or a stretch still inside the resampler).
+  const machine_ns length = std::max<machine_ns>(0, end - first_frame_time());
+  const auto total = static_cast<std::int64_t>(static_cast<wide_int>(length) * SOUND_RATE / NS_PER_SECOND);
+  const std::int64_t have = sound_pts_ + static_cast<std::int64_t>(pending_sound_.size() / 2);
+  if (have < total) {
+    const std::vector<std::int16_t> silence(static_cast<std::size_t>(2 * (total - have + sound_to_skip_)), 0);
+    sound(silence.data(), silence.size() / 2);
+  }
+  const auto keep = static_cast<std::size_t>(std::max<std::int64_t>(0, total - sound_pts_));
+  if (pending_sound_.size() / 2 > keep) pending_sound_.resize(2 * keep);
+  for (std::size_t done = 0; done < pending_sound_.size() && !failed();) {
+    const std::size_t n =
+        std::min<std::size_t>((pending_sound_.size() - done) / 2, static_cast<std::size_t>(audio_->frame_size));
+    encode_sound_frame(pending_sound_.data() + done, static_cast<int>(n));
+    done += 2 * n;
+  }
+  pending_sound_.clear();
+  // A show ended before its first retrace still gets its one frame.
+  if (next_pts_ == 0) {
+    static const Snapshot blank{};
+    encode_picture(blank, 0);
+  }
+  post({nullptr, true});
+  post({nullptr, false});
+  stop_encoding();
+  if (!failed()) {
+    const int trailer = av_write_trailer(format_);
+    if (trailer < 0) fail("", trailer);
+  }
+  if (file_open_) {
+    const int closed = avio_closep(&format_->pb);
+    file_open_ = false;
+    if (closed < 0) fail("", closed);
+  }
+  if (!failed() && via_temporary_ && std::rename(written_path_.c_str(), path_.c_str()) != 0)
+    fail("cannot give the finished file its name", AVERROR(errno));
+  if (failed()) {
+    error = this->error();
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+}  // namespace pc
