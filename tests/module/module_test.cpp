@@ -179,6 +179,18 @@ TEST(Module, CellsUseOnlyTheShippedEffectsNotesAndSamples) {
     }
 }
 
+TEST(Module, UsesEachOfTheShippedEffects) {
+    // Tone portamento FF, both sample offsets, set volume, fine portamento up 1,
+    // speed and tempo, and the cue marks: the module relies on all of them.
+    std::set<int> kinds;
+    for (const Mark& m : marks_where([](const Cell& c) { return c.effect != 0 || c.param != 0; })) {
+        const int ex = std::get<2>(m);
+        const int effect = ex >> 8;
+        kinds.insert(effect == 0xC || effect == 0xF ? effect << 8 : effect == 0xE ? ex & 0xFF0 : ex);
+    }
+    EXPECT_EQ(kinds, (std::set<int>{0x3FF, 0x903, 0x911, 0xC00, 0xE10, 0xEC0, 0xF00}));
+}
+
 TEST(Module, TimingCommandsStandOnlyWhereTheTimelineNeedsThem) {
     std::set<Mark> expected = {{12, 0, 0xF02}, {12, 0, 0xF50}, {0, 0, 0xF02}, {19, 0, 0xF03}, {19, 46, 0xF08}};
     for (int r = 1; r <= 33; ++r) {

@@ -782,13 +782,21 @@ void Reader::build(int index) {
         }
     }
 
-    // Echoes: each note of the source channel again, later, quieter.
+    // Echoes: each note of the source channel again, later, quieter. Volume
+    // changes of the source follow in proportion, so a fade fades its echo too.
     for (const Echo& e : t.echoes) {
-        int sample = 0;  // a note without a sample number plays the one before
+        int sample = 0;        // a note without a sample number plays the one before
+        int note_volume = 64;  // the volume the source's current note started at
         for (int row = 0; row + e.delay < ROWS; ++row) {
             const Cell src = cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(e.source)];
             const int at = row + e.delay;
             sample = src.sample != 0 ? src.sample : sample;
+            const bool volume_command = src.has_effect && src.effect == 0xC;
+            if (src.has_note && src.period != 0 && src.sample != 0) {
+                const int own = song_.samples[static_cast<std::size_t>(src.sample - 1)].volume;
+                note_volume = volume_command ? src.param : own;
+                note_volume = note_volume == 0 ? 64 : note_volume;
+            }
             if (src.has_note && src.period != 0) {
                 const bool glide = src.has_effect && src.effect == 0x3;
                 if (!glide && sample == 0) {
@@ -800,8 +808,10 @@ void Reader::build(int index) {
                 } else {
                     b.put_effect(e.line, e.target, at, 0xC, e.volume);
                 }
-            } else if (src.has_effect && src.effect == 0xC && src.param == 0) {
-                b.put_effect(e.line, e.target, at, 0xC, 0);  // the rest echoes too
+            } else if (volume_command) {
+                // Rounded to nearest; a rest (volume 0) echoes as a rest.
+                const int scaled = (src.param * e.volume * 2 + note_volume) / (2 * note_volume);
+                b.put_effect(e.line, e.target, at, 0xC, scaled > 64 ? 64 : scaled);
             }
         }
     }
