@@ -131,6 +131,8 @@ void gus_setup() {
 }
 
 void gus_upload_sample(const std::uint8_t* bytes, std::uint16_t length) {
+  // Deliberate guard: a body of 32,768 words or more wraps the 16-bit byte count,
+  // possibly to 0, and then has no last byte to repeat; it uploads nothing.
   if (length == 0) return;
   // The write address advances with or without a card, so the samples' card
   // addresses are the same either way; only the port accesses are skipped.
