@@ -757,7 +757,12 @@ void Reader::build(int index) {
                     if (rows < 2) {
                         b.fail(seg.line, "a detuned note lasts at least two rows: " + token);
                     }
-                    b.put_note(seg.line, ch, row, seg.sample, period);
+                    // Where the channel already plays this sample at this volume,
+                    // the note goes without a sample number, so its first row is
+                    // not heard at the sample's full volume.
+                    const bool keep = known_sample == seg.sample && known_volume >= 0 &&
+                                      effective(known_volume) == effective(wanted);
+                    b.put_note(seg.line, ch, row, keep ? 0 : seg.sample, period);
                     b.put_effect(seg.line, ch, row, 0xE, 0x11);
                     b.put_effect(seg.line, ch, row + 1, 0xC, wanted);
                     known_sample = seg.sample;
