@@ -128,7 +128,9 @@ int main(int argc, char** argv) {
     if (only_the_screenshot) press_esc(machine, screenshot_at + 1);
   }
 
-  StopRequests stop;
+  // Offline runs stop on Ctrl+C or Esc at the terminal; the window has its own keys.
+  std::optional<StopRequests> stop;
+  if (offline) stop.emplace();
   bool stopping = false;
   std::size_t sound_taken = 0;  // of the offline host's sound, what the recorder has
   auto feed_recorder = [&] {
@@ -150,12 +152,15 @@ int main(int argc, char** argv) {
         feed_recorder();
         if (progress) progress->update(m.now(), recorder.frames_written());
       }
-      if (!stopping && (stop.requested() || recorder.failed())) {
+      if (!stopping && (stop->requested() || recorder.failed())) {
         stopping = true;
         press_esc(m, m.now());
       }
     };
-    if (recording) stop.set_file_to_remove(options->record_file + ".part");
+    offline->before_print = [&] {
+      if (progress) progress->finish();
+    };
+    if (recording) stop->set_file_to_remove(options->record_file + ".part");
   }
 
   const int code = machine.run(&quib::program_entry);
@@ -175,10 +180,9 @@ int main(int argc, char** argv) {
     if (!recorder.finish(ended_at, error)) {
       status = fail(error);
     } else if (stopping) {
-      std::fprintf(stderr, "quib: stopped at %s; %s holds %s of the show from %s (%lld frames)\n",
-                   show_time(ended_at).c_str(), options->record_file.c_str(),
-                   show_time(ended_at - recorder.first_frame_time()).c_str(), show_time(joined_at).c_str(),
-                   static_cast<long long>(recorder.frames_written()));
+      std::fprintf(stderr, "quib: recording stopped at %s of the show; %s keeps %s to %s (%lld frames)\n",
+                   show_time(ended_at).c_str(), options->record_file.c_str(), show_time(recorder.first_frame_time()).c_str(),
+                   show_time(ended_at).c_str(), static_cast<long long>(recorder.frames_written()));
     }
   }
   if (screenshot) {
@@ -188,7 +192,7 @@ int main(int argc, char** argv) {
     else
       status = fail(error);
   }
-  if (stop.by_signal() && status == 0) status = 130;
+  if (stop && stop->by_signal() && status == 0) status = 130;
   if (live) live->show_end_screen();
   return status;
 }

@@ -49,10 +49,12 @@ void ProgressBar::update(pc::machine_ns now, std::int64_t frames) {
   std::fprintf(stderr, "\r\033[Krecording [%s] %s / %s  %.0f fps  %.1fx  %s left", bar, at, total, fps, speed,
                remaining);
   std::fflush(stderr);
+  on_screen_ = true;
 }
 
 void ProgressBar::finish() {
-  if (!enabled_) return;
+  if (!on_screen_) return;
+  on_screen_ = false;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
 }

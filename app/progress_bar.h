@@ -23,6 +23,7 @@ class ProgressBar {
   pc::machine_ns from_, to_;
   std::int64_t wall_start_ = 0;
   std::int64_t last_draw_ = 0;
+  bool on_screen_ = false;
 };
 
 // m:ss.s of a machine time or a length.

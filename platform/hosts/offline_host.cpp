@@ -26,18 +26,33 @@ void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
   if (on_paced) on_paced(machine);
 }
 
+void OfflineHost::print(std::string_view text) {
+  if (before_print) before_print();
+  Host::print(text);
+}
+
 void OfflineHost::collect(Machine& machine) {
   Gf1* card = machine.gf1();
   if (card == nullptr) return;
   card->advance(machine.now());
   chip_sound_.clear();
   card->take_output(chip_sound_);
+  if (chip_sound_.empty()) return;
+  // The chip computes output frame k at the end of its period, k + 1 periods into
+  // its run; the resampler counts sample k from the period's start. One leading
+  // frame (held from the first) lines the two up, so that 48 kHz sample n is what
+  // the card played at n / 48,000 s after the run began.
+  if (card->frame_rate() != stream_rate_) {
+    stream_rate_ = card->frame_rate();
+    chip_sound_.insert(chip_sound_.begin(), {chip_sound_[0], chip_sound_[1]});
+  }
   resampler_.push(chip_sound_, card->frame_rate(), sound_);
 }
 
 void OfflineHost::finish_sound(Machine& machine) {
   collect(machine);
   resampler_.flush(sound_);
+  stream_rate_ = 0.0;
 }
 
 }  // namespace pc

@@ -26,6 +26,7 @@ class OfflineHost : public Host {
   bool wants_frames() const override { return !options_.frames_dir.empty() || static_cast<bool>(on_frame); }
   void frame(const Snapshot& snapshot) override;
   void paced(Machine& machine, machine_ns now) override;
+  void print(std::string_view text) override;
 
   // The card's sound so far, resampled to 48 kHz stereo (interleaved).
   std::vector<std::int16_t>& sound() { return sound_; }
@@ -42,10 +43,13 @@ class OfflineHost : public Host {
   // At the end of every wait, after the sound is collected: a recorder takes the
   // sound and the run's observers look at the machine here.
   std::function<void(Machine&)> on_paced;
+  // Before the program's text goes to the terminal (a progress line makes room).
+  std::function<void()> before_print;
 
  private:
   Options options_;
   Resampler resampler_;
+  double stream_rate_ = 0.0;  // the chip's frame rate the resampler's stream runs at
   std::vector<std::int16_t> chip_sound_, sound_;
   std::string error_;
   std::int64_t frames_seen_ = 0;

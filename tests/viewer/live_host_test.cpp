@@ -1,0 +1,121 @@
+// The live window's host keys, with SDL's offscreen video driver: no display needed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/hosts/live_host.h"
+#include "platform/hosts/sharp_scaler.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "platform/vga.h"
+#include "tests/viewer/media_reader.h"
+#include "tests/viewer/viewer_fixture.h"
+
+namespace quib::testing {
+namespace {
+
+std::vector<std::uint8_t> keys_seen;
+std::vector<SDL_Event> events_at_retrace_10;
+
+void record_key() {
+  keys_seen.push_back(pc::in8(pc::KEYBOARD_DATA));
+  pc::out8(pc::PIC_COMMAND, 0x20);
+}
+
+void wait_retrace_start() {
+  while ((pc::in8(pc::VGA_INPUT_STATUS) & pc::VGA_STATUS_RETRACE) != 0) {
+  }
+  while ((pc::in8(pc::VGA_INPUT_STATUS) & pc::VGA_STATUS_RETRACE) == 0) {
+  }
+}
+
+// Colour stripes in mode 13h; the events arrive as the window shows retrace 10.
+pc::Snapshot stripes() {
+  pc::Snapshot s;
+  s.text_mode = false;
+  for (std::size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<std::uint8_t>(i % 320 / 40);
+  for (std::size_t i = 0; i < 8 * 3; ++i) s.dac[i] = static_cast<std::uint8_t>(i * 8 % 64);
+  return s;
+}
+
+void stripes_program() {
+  pc::set_vector(pc::KEYBOARD_VECTOR, &record_key);
+  pc::bios_set_video_mode(pc::VIDEO_MODE_13H);
+  const pc::Snapshot picture = stripes();
+  std::copy(picture.pixels.begin(), picture.pixels.end(), pc::video_memory());
+  pc::out8(pc::VGA_DAC_WRITE_INDEX, 0);
+  for (std::size_t i = 0; i < 8 * 3; ++i) pc::out8(pc::VGA_DAC_DATA, picture.dac[i]);
+  for (int k = 0; k < 10; ++k) wait_retrace_start();
+  for (SDL_Event& event : events_at_retrace_10) SDL_PushEvent(&event);
+  for (int k = 0; k < 10; ++k) wait_retrace_start();
+  pc::dos_terminate(0);
+}
+
+SDL_Event key(SDL_Scancode code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = code;
+  return event;
+}
+
+class LiveWindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    keys_seen.clear();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());  // screenshots go to the current folder
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  int run_with(std::vector<SDL_Event> events) {
+    events_at_retrace_10 = std::move(events);
+    pc::Machine machine(host_, pc::MachineConfig{0, false});
+    return machine.run(&stripes_program);
+  }
+
+  ScratchFolder dir_{"live"};
+  std::filesystem::path previous_;
+  pc::LiveHost host_{pc::LiveHost::Options{false, false}};
+};
+
+TEST_F(LiveWindowKeys, F12SavesTheShownFrameAsA4By3Screenshot) {
+  ASSERT_TRUE(host_.ok()) << host_.error();
+  ASSERT_EQ(run_with({key(SDL_SCANCODE_F12, true), key(SDL_SCANCODE_F12, false)}), 0);
+  const DecodedMedia shot = decode_media("quib-0001.png", true);
+  ASSERT_EQ(shot.frames_rgb.size(), 1u);
+  EXPECT_EQ(shot.width, 1280);
+  EXPECT_EQ(shot.height, 960);
+  pc::SharpScaler scaler(1280, 960, AV_PIX_FMT_RGB24);
+  EXPECT_TRUE(scaler.rgb(stripes()) == shot.frames_rgb[0]);
+  EXPECT_TRUE(keys_seen.empty());  // the emulated keyboard never sees a host key
+}
+
+TEST_F(LiveWindowKeys, PauseHoldsTheKeyboardButEscStillEndsThePause) {
+  ASSERT_TRUE(host_.ok()) << host_.error();
+  ASSERT_EQ(run_with({key(SDL_SCANCODE_F1, true), key(SDL_SCANCODE_F1, false), key(SDL_SCANCODE_PAUSE, true),
+                      key(SDL_SCANCODE_SPACE, true), key(SDL_SCANCODE_SPACE, false), key(SDL_SCANCODE_ESCAPE, true),
+                      key(SDL_SCANCODE_ESCAPE, false)}),
+            0);
+  EXPECT_EQ(keys_seen, (std::vector<std::uint8_t>{pc::SCAN_ESC, pc::SCAN_ESC | pc::BREAK_BIT}));
+}
+
+TEST_F(LiveWindowKeys, TheEndScreenGivesWayToAKey) {
+  ASSERT_TRUE(host_.ok()) << host_.error();
+  ASSERT_EQ(run_with({}), 0);
+  SDL_Event press = key(SDL_SCANCODE_SPACE, true);
+  SDL_PushEvent(&press);
+  const auto start = std::chrono::steady_clock::now();
+  host_.show_end_screen();
+  // At the key, not after the five seconds it waits for one.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace quib::testing
