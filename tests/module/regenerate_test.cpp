@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
+[[maybe_unused]] std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
