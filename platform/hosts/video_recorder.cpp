@@ -152,11 +152,13 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
     video_->color_trc = AVCOL_TRC_BT709;
   }
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  // Fast presets: the same quality (constant rate factor 18, visually clean) costs
-  // some more bytes, and the recording runs several times faster than real time.
+  // A fast preset: the same quality (constant rate factor 20, clean at this size)
+  // costs more bytes than a slow one, and the recording runs several times faster
+  // than real time. Lossless files are large at any preset: the fastest keeps the
+  // recording quick.
   av_opt_set(video_->priv_data, "preset", options.lossless ? "ultrafast" : "superfast", 0);
   if (options.lossless) av_opt_set(video_->priv_data, "qp", "0", 0);
-  else av_opt_set(video_->priv_data, "crf", "18", 0);
+  else av_opt_set(video_->priv_data, "crf", "20", 0);
   const int opened = avcodec_open2(video_, codec, nullptr);
   if (opened < 0) {
     error = "cannot record: the H.264 encoder refuses " + std::to_string(options.width) + "x" +
