@@ -27,8 +27,9 @@
 namespace {
 
 constexpr std::uint16_t CARD_BASE = 0x220;  // the probe finds it on its second try
-// One pass of the module, as the timeline measures it: the progress bar's end.
-constexpr pc::machine_ns SHOW_LENGTH = 157'300 * pc::NS_PER_MS;
+// One pass of the module, as the timeline measures it (the end event): where the
+// progress bar expects the show to end.
+constexpr pc::machine_ns SHOW_LENGTH = 157'134 * pc::NS_PER_MS;
 // A key press lasts this long before its break code.
 constexpr pc::machine_ns KEY_HELD = 100 * pc::NS_PER_MS;
 
@@ -173,9 +174,13 @@ int main(int argc, char** argv) {
   if (offline != nullptr && (!options->wav_file.empty() || recording)) offline->finish_sound(machine);
   if (!options->wav_file.empty() && !pc::write_wav(options->wav_file, offline->sound(), 48000, error))
     status = fail(error);
-  if (options->start_at && !skip->reached())
+  const bool never_joined = options->start_at && !skip->reached();
+  if (never_joined && !recording)
     std::fprintf(stderr, "quib: the show ended before %s\n", options->start_at->text().c_str());
-  if (recording) {
+  if (never_joined && recording) {
+    // Nothing to record: the unfinished file goes with the recorder.
+    status = fail("nothing recorded: the show ended before " + options->start_at->text());
+  } else if (recording) {
     feed_recorder();
     if (!recorder.finish(ended_at, error)) {
       status = fail(error);

@@ -72,6 +72,13 @@ TEST(StartAt, AShowEndedBeforeTheStartPointSaysSo) {
   const auto r = run_command(quib() + " --headless --start-at 3 --esc-at 1000 2>&1 >/dev/null");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "quib: the show ended before scene 3\n");
+  // A recording of nothing is not made.
+  ScratchFolder dir("never-joined");
+  const auto recording =
+      run_command(quib() + " --record " + dir / "none.mkv" + " --start-at 3 --esc-at 1000 2>&1 >/dev/null");
+  EXPECT_EQ(recording.exit_code, 2);
+  EXPECT_EQ(recording.out, "quib: nothing recorded: the show ended before scene 3\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
