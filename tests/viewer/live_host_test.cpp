@@ -1,4 +1,4 @@
-// The live window's host keys, with SDL's offscreen video driver: no display needed.
+// The live window's host keys, with SDL's dummy video driver: no display needed.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/sharp_scaler.h"
@@ -67,26 +68,33 @@ SDL_Event key(SDL_Scancode code, bool down) {
 class LiveWindowKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // No display, and SDL's own software renderer rather than an OpenGL one.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     keys_seen.clear();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());  // screenshots go to the current folder
+    host_ = std::make_unique<pc::LiveHost>(pc::LiveHost::Options{false, false});
+    ASSERT_TRUE(host_->ok()) << host_->error();
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override {
+    host_.reset();
+    std::filesystem::current_path(previous_);
+  }
 
   int run_with(std::vector<SDL_Event> events) {
     events_at_retrace_10 = std::move(events);
-    pc::Machine machine(host_, pc::MachineConfig{0, false});
+    pc::Machine machine(*host_, pc::MachineConfig{0, false});
     return machine.run(&stripes_program);
   }
 
   ScratchFolder dir_{"live"};
   std::filesystem::path previous_;
-  pc::LiveHost host_{pc::LiveHost::Options{false, false}};
+  std::unique_ptr<pc::LiveHost> host_;
 };
 
 TEST_F(LiveWindowKeys, F12SavesTheShownFrameAsA4By3Screenshot) {
-  ASSERT_TRUE(host_.ok()) << host_.error();
   ASSERT_EQ(run_with({key(SDL_SCANCODE_F12, true), key(SDL_SCANCODE_F12, false)}), 0);
   const DecodedMedia shot = decode_media("quib-0001.png", true);
   ASSERT_EQ(shot.frames_rgb.size(), 1u);
@@ -98,7 +106,6 @@ TEST_F(LiveWindowKeys, F12SavesTheShownFrameAsA4By3Screenshot) {
 }
 
 TEST_F(LiveWindowKeys, PauseHoldsTheKeyboardButEscStillEndsThePause) {
-  ASSERT_TRUE(host_.ok()) << host_.error();
   ASSERT_EQ(run_with({key(SDL_SCANCODE_F1, true), key(SDL_SCANCODE_F1, false), key(SDL_SCANCODE_PAUSE, true),
                       key(SDL_SCANCODE_SPACE, true), key(SDL_SCANCODE_SPACE, false), key(SDL_SCANCODE_ESCAPE, true),
                       key(SDL_SCANCODE_ESCAPE, false)}),
@@ -107,12 +114,11 @@ TEST_F(LiveWindowKeys, PauseHoldsTheKeyboardButEscStillEndsThePause) {
 }
 
 TEST_F(LiveWindowKeys, TheEndScreenGivesWayToAKey) {
-  ASSERT_TRUE(host_.ok()) << host_.error();
   ASSERT_EQ(run_with({}), 0);
   SDL_Event press = key(SDL_SCANCODE_SPACE, true);
   SDL_PushEvent(&press);
   const auto start = std::chrono::steady_clock::now();
-  host_.show_end_screen();
+  host_->show_end_screen();
   // At the key, not after the five seconds it waits for one.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
