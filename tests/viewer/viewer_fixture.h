@@ -1,6 +1,8 @@
 // Shared by the viewer tests: the quib executable, scratch folders, files.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,11 +16,13 @@ namespace quib::testing {
 // The VGA refresh: 25,175,000 / 359,200 frames a second.
 inline constexpr double VGA_HZ = 25'175'000.0 / 359'200.0;
 
-// A fresh folder of its own for each test, removed afterwards.
+// A fresh folder of its own for each test, removed afterwards. The process id keeps
+// tests that run side by side (ctest -j) apart.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() / ("quib-viewer-" + name)) {
+      : path_(std::filesystem::temp_directory_path() /
+              ("quib-viewer-" + name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
