@@ -67,8 +67,10 @@ TEST(CommandLine, ExportedModuleIsTheEmbeddedOne) {
 TEST(LiveWindow, ClosingTheWindowEndsTheShowCleanly) {
   if (run_command("command -v xvfb-run >/dev/null").exit_code != 0) GTEST_SKIP() << "xvfb-run is not installed";
   // SDL turns SIGTERM into a quit event, as closing the window does; that is Esc.
+  // The X server's GL driver keeps allocations to the end of the process, which a
+  // sanitizer build would report as leaks: those are not ours to find here.
   const auto r = run_command(
-      "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + quib() +
+      "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + quib() +
       " & q=$!; sleep 2; kill -TERM $q; wait $q; echo \"exit=$?\"' 2>/dev/null");
   EXPECT_EQ(r.out, std::string(END_LINE) + "exit=0\n");
 }
