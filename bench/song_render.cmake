@@ -1,0 +1,2 @@
+pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+target_link_libraries(bench_song_render PRIVATE PkgConfig::OPENMPT)
