@@ -23,8 +23,9 @@ TEST(CommandLine, HeadlessEscPrintsExactlyTheEndMessage) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const auto r = run_command(quib() + " --help");
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* option : {"--fullscreen", "--no-sound", "--headless", "--wav", "--timeline", "--frames", "--every",
-                             "--esc-at", "--export-module", "--help", "--version"})
+  for (const char* option : {"--fullscreen", "--no-sound", "--start-at", "--record", "--record-size", "--lossless",
+                             "--screenshot-at", "--headless", "--wav", "--timeline", "--frames", "--every", "--esc-at",
+                             "--export-module", "--help", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
