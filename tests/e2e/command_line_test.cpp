@@ -72,7 +72,7 @@ TEST(LiveWindow, ClosingTheWindowEndsTheShowCleanly) {
   // sanitizer build would report as leaks: those are not ours to find here.
   const auto r = run_command(
       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + quib() +
-      " & q=$!; sleep 2; kill -TERM $q; wait $q; echo \"exit=$?\"' 2>/dev/null");
+      " & q=$!; sleep 4; kill -TERM $q; wait $q; echo \"exit=$?\"' 2>/dev/null");
   EXPECT_EQ(r.out, std::string(END_LINE) + "exit=0\n");
 }
 
