@@ -12,6 +12,7 @@
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "render3d/meshes.h"
+#include "tests/support/start_up_tables.h"
 
 namespace quib::testing {
 
@@ -21,11 +22,7 @@ class LandscapeWorld {
     main_data = MainData{};
     reset_frame_buffers();
     music_reset_data();
-    store_table_parts();
-    complete_wave_table();
-    build_reciprocal_table();
-    build_times_six_table();
-    complete_sine_table();
+    build_start_up_tables();
     build_meshes();
     use_landscape_mesh();
     main_data.centre_x = 160;

@@ -14,30 +14,17 @@
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "render3d/meshes.h"
+#include "tests/support/start_up_tables.h"
 
 namespace quib {
-
-inline void build_start_up_tables() {
-  store_table_parts();
-  complete_wave_table();
-  build_reciprocal_table();
-  build_times_six_table();
-  complete_sine_table();
-}
 
 class ShowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    main_data = MainData{};
-    reset_frame_buffers();
-    build_start_up_tables();
+    reset_to_start_up();
     build_meshes();
     std::memset(module_memory, 0, sizeof module_memory);
     module_segment = module_memory;
-    sync_byte = 0;
-    song_row = 0;
-    song_order = 0;
-    frame_ticks = 0;
   }
   void TearDown() override { module_segment = nullptr; }
 

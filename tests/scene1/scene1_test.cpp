@@ -14,6 +14,7 @@
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "scenes/scenes.h"
+#include "tests/support/start_up_tables.h"
 
 namespace quib {
 namespace {
@@ -25,18 +26,8 @@ void set_newer_cue() { sync_byte = newer_cue; }
 class Scene1 : public ::testing::Test {
  protected:
   void SetUp() override {
-    main_data = MainData{};
-    reset_frame_buffers();
-    store_table_parts();
-    complete_wave_table();
-    build_reciprocal_table();
-    build_times_six_table();
-    complete_sine_table();
+    reset_to_start_up();
     build_startup_palette();
-    sync_byte = 0;
-    song_order = 0;
-    song_row = 0;
-    frame_ticks = 0;
   }
 
   // What the DAC holds after a visible frame: each start-up entry halved (or whole
