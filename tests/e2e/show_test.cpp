@@ -47,7 +47,7 @@ class PrintingOfflineHost : public pc::OfflineHost {
 ShowRun* recording = nullptr;
 pc::Machine* running = nullptr;
 
-ShowRun run_show(bool card, bool sound) {
+ShowRun run_show(bool card, bool sound, pc::machine_ns esc_at = -1) {
   ShowRun run;
   PrintingOfflineHost host(pc::OfflineHost::Options{"", 1, sound});
   host.on_frame = [&run](const pc::Snapshot& s) {
@@ -55,6 +55,7 @@ ShowRun run_show(bool card, bool sound) {
     run.frame_hash = fnv1a(run.frame_hash, s.dac.data(), s.dac.size());
   };
   pc::Machine machine(host, pc::MachineConfig{card ? std::uint16_t{0x220} : std::uint16_t{0}, false});
+  if (esc_at >= 0) machine.schedule_key(esc_at, pc::SCAN_ESC);
   recording = &run;
   running = &machine;
   set_scene_observer([](int scene) { recording->scenes.push_back({scene, song_order, running->now()}); });
@@ -98,6 +99,16 @@ TEST(Show, TwoRunsAreIdenticalAndAMissingCardChangesNoTiming) {
   EXPECT_EQ(silent.scenes, first.scenes);
   EXPECT_EQ(silent.end_time, first.end_time);
   EXPECT_EQ(silent.frame_hash, first.frame_hash);
+}
+
+TEST(Show, EscInEverySceneEndsTheShowCleanly) {
+  for (std::int64_t at_ms : {14'600, 40'000, 90'000, 130'000, 156'000}) {
+    const ShowRun run = run_show(true, false, at_ms * pc::NS_PER_MS);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.printed, "this was quib by morvane first presented at the ombra 9.\n") << at_ms;
+    EXPECT_GE(run.end_time, at_ms * pc::NS_PER_MS);
+    EXPECT_LT(run.end_time, (at_ms + 20) * pc::NS_PER_MS);
+  }
 }
 
 }  // namespace
