@@ -36,30 +36,53 @@ Corner corner_of(std::uint16_t corner) {
 
 }  // namespace
 
-void sort_faces(int lo, int hi) {
+namespace {
+
+// A face number with its key in the upper half: the sort below moves one word per
+// swap and reads the key without going through face_order.
+using KeyedFace = std::int32_t;
+std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
+
+KeyedFace keyed_faces[MAX_FACES];
+
+void sort_keyed(int lo, int hi) {
   // Hoare's partition on face numbers, largest key first. Keys equal to the pivot
   // stop both scans, so runs of equal keys are split; the order that leaves is the
   // drawing order (intended, as are the recursion bounds below).
-  const std::int16_t pivot = depth_key[face_order[(lo + hi) / 2]];
+  KeyedFace* const e = keyed_faces;
+  const std::int16_t pivot = key_of(e[(lo + hi) / 2]);
   int i = lo;
   int j = hi;
   do {
-    while (depth_key[face_order[i]] > pivot) ++i;
-    while (pivot > depth_key[face_order[j]]) --j;
+    while (key_of(e[i]) > pivot) ++i;
+    while (pivot > key_of(e[j])) --j;
     if (i <= j) {
-      std::swap(face_order[i], face_order[j]);
+      std::swap(e[i], e[j]);
       ++i;
       --j;
     }
   } while (i <= j);
   if (lo < j) {
-    sort_faces(lo, j);
+    sort_keyed(lo, j);
     // The right part starts at j + 1 even when i = j + 2: the middle element takes
     // part in the right-hand sort again.
-    if (j < hi) sort_faces(j + 1, hi);
+    if (j < hi) sort_keyed(j + 1, hi);
   } else if (lo < hi) {
-    sort_faces(i, hi);
+    sort_keyed(i, hi);
   }
+}
+
+}  // namespace
+
+void sort_faces(int lo, int hi) {
+  // The keys travel with the face numbers during the sort (the same swaps as
+  // sorting face_order through depth_key, without the indirection).
+  for (int p = lo; p <= hi; ++p) {
+    const std::uint16_t f = face_order[p];
+    keyed_faces[p] = static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
+  }
+  sort_keyed(lo, hi);
+  for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
 }
 
 void render_object(std::uint8_t* destination) {
