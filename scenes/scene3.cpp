@@ -147,20 +147,36 @@ void scene3_centre() {
   m.centre_x = static_cast<std::int16_t>((wave_table[m.quad_x_phase] >> 2) + 130);  // 130..193
 }
 
+namespace {
+
+// One 4-pixel group of the filter: the source, the source pixel above-left (322
+// back) and to the left, and the W pixel above-right, already filtered this frame.
+// Bytes of at most 63 do not carry: each pixel becomes the average plus one colour
+// step, wrapped to 0..63 (63 everywhere steps to 0; intended).
+inline std::uint32_t filtered_group(std::uint16_t s, std::uint32_t above_right) {
+  const std::uint32_t sum = load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
+                            load32_at(back_buffer, static_cast<std::uint16_t>(s - 1)) + above_right;
+  return ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
+}
+
+}  // namespace
+
 void feedback_filter() {
-  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+  // Row 0 has no W row above it: the above-right pixels read as 0 there, except for
+  // the last group, whose partner is the row's first group.
+  for (int g = 0; g < 80; ++g) {
+    const int o = 4 * g;
+    const int partner = o - ABOVE_RIGHT;
+    const std::uint32_t above_right = partner >= 0 ? load_packed(work_buffer + partner) : 0;
+    store_packed(work_buffer + o, filtered_group(wobbled_offset(0, g), above_right));
+  }
+  for (int r = 1; r < FRAME_HEIGHT; ++r) {
+    // The row's source offsets differ only by the column table.
+    const std::uint16_t row_offset = wobble_row_table[199 - r];
+    std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
     for (int g = 0; g < 80; ++g) {
-      const std::uint16_t s = wobbled_offset(r, g);
-      const int o = r * FRAME_WIDTH + 4 * g;
-      // The source, the source pixel above-left (322 back) and to the left, and the W
-      // pixel above-right, already filtered this frame; above row 0 it reads as 0.
-      const int partner = o - ABOVE_RIGHT;
-      const std::uint32_t above_right = partner >= 0 ? load_packed(work_buffer + partner) : 0;
-      const std::uint32_t sum = load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
-                                load32_at(back_buffer, static_cast<std::uint16_t>(s - 1)) + above_right;
-      // Bytes of at most 63 do not carry: each pixel becomes the average plus one
-      // colour step, wrapped to 0..63 (63 everywhere steps to 0; intended).
-      store_packed(work_buffer + o, ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu);
+      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[79 - g]);
+      store_packed(out + 4 * g, filtered_group(s, load_packed(out + 4 * g - ABOVE_RIGHT)));
     }
   }
 }
