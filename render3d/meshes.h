@@ -88,6 +88,9 @@ inline std::uint16_t face_corner(int face, int k, int corners_per_face) {
 void build_landscape();
 // Vertex normals of a record whose vertices and faces are in place.
 void compute_normals(std::uint8_t* record, int corners_per_face);
+// The face normal (P0 - P1) x (P0 - P2) in 16-bit words (a quad's fourth corner is
+// not used).
+MeshVector face_normal(MeshVector p0, MeshVector p1, MeshVector p2);
 // Square root rounded down, bit by bit; 0 for n of 2^31 or more (see the .cpp).
 std::uint32_t int_sqrt(std::uint32_t n);
 // A face normal brought to length 127 or less; a zero normal stays zero.

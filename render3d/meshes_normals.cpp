@@ -10,17 +10,16 @@ namespace quib {
 
 std::int16_t face_normals[MAX_FACE_NORMALS][3];
 
-namespace {
-
-// The cross product of P0 - P1 and P0 - P2 (a quad's fourth corner is ignored).
-// Every product and difference wraps at 16 bits; some of the object's triangles do
-// wrap, and their normals are the wrapped values (intended).
+// Every product and difference wraps at 16 bits; a triangle large enough to wrap
+// gets the wrapped values as its normal (intended).
 MeshVector face_normal(MeshVector p0, MeshVector p1, MeshVector p2) {
   const MeshVector e1 = {sub16(p0.x, p1.x), sub16(p0.y, p1.y), sub16(p0.z, p1.z)};
   const MeshVector e2 = {sub16(p0.x, p2.x), sub16(p0.y, p2.y), sub16(p0.z, p2.z)};
   return {sub16(mul16(e1.y, e2.z), mul16(e1.z, e2.y)), sub16(mul16(e1.z, e2.x), mul16(e1.x, e2.z)),
           sub16(mul16(e1.x, e2.y), mul16(e1.y, e2.x))};
 }
+
+namespace {
 
 // |c| x f, reduced modulo 65536, shifted right by 8, with the sign of c.
 std::int16_t scaled_component(std::int16_t c, std::uint16_t f) {

@@ -2,28 +2,21 @@
 
 #include <cstdlib>
 
+#include "render3d/meshes.h"
+
 namespace meshtool {
 namespace {
 
-std::int16_t w16(std::int32_t v) { return static_cast<std::int16_t>(v); }
-
-// The low 16 bits of a 16 x 16-bit signed product.
-std::int16_t mul16(std::int16_t a, std::int16_t b) {
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(a) * static_cast<std::int32_t>(b));
+quib::MeshVector program_vector(const Vertex& v) {
+  return {static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1]), static_cast<std::int16_t>(v[2])};
 }
 
 }  // namespace
 
+// The program's own routines, so the tool sees exactly what start-up computes.
 std::array<std::int16_t, 3> face_normal16(const Vertex& p0, const Vertex& p1, const Vertex& p2) {
-  std::array<std::int16_t, 3> e1{};
-  std::array<std::int16_t, 3> e2{};
-  for (int i = 0; i < 3; ++i) {
-    e1[i] = w16(p0[i] - p1[i]);
-    e2[i] = w16(p0[i] - p2[i]);
-  }
-  return {w16(mul16(e1[1], e2[2]) - mul16(e1[2], e2[1])),
-          w16(mul16(e1[2], e2[0]) - mul16(e1[0], e2[2])),
-          w16(mul16(e1[0], e2[1]) - mul16(e1[1], e2[0]))};
+  const quib::MeshVector n = quib::face_normal(program_vector(p0), program_vector(p1), program_vector(p2));
+  return {n.x, n.y, n.z};
 }
 
 bool face_normal_wraps(const Vertex& p0, const Vertex& p1, const Vertex& p2) {
@@ -44,38 +37,9 @@ bool face_normal_wraps(const Vertex& p0, const Vertex& p1, const Vertex& p2) {
   return false;
 }
 
-std::uint32_t int_sqrt(std::uint32_t n) {
-  // Signed compares, as the routine makes them: from 2^31 on the rest reads negative
-  // and nothing is subtracted, so the root stays 0.
-  std::int32_t root = 0;
-  std::int32_t bit = 1 << 30;
-  std::int32_t rest = static_cast<std::int32_t>(n);
-  while (bit != 0) {
-    if (rest >= bit && rest - bit >= root) {
-      rest = rest - bit - root;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return static_cast<std::uint32_t>(root);
-}
-
 std::array<std::int16_t, 3> normalise_127(const std::array<std::int16_t, 3>& n) {
-  std::uint32_t s2 = 0;
-  for (std::int16_t c : n) {
-    s2 += static_cast<std::uint32_t>(static_cast<std::int32_t>(c) * static_cast<std::int32_t>(c));
-  }
-  const std::uint32_t length = int_sqrt(s2);
-  const std::uint32_t f = length == 0 ? 0 : (0x7F00u / length) & 0xFFFFu;
-  std::array<std::int16_t, 3> out{};
-  for (int i = 0; i < 3; ++i) {
-    const std::uint32_t magnitude = ((static_cast<std::uint32_t>(std::abs(n[i])) * f) & 0xFFFFu) >> 8;
-    out[i] = static_cast<std::int16_t>(n[i] < 0 ? -static_cast<std::int32_t>(magnitude)
-                                                : static_cast<std::int32_t>(magnitude));
-  }
-  return out;
+  const quib::MeshVector out = quib::normalise_127({n[0], n[1], n[2]});
+  return {out.x, out.y, out.z};
 }
 
 FaceNormalFigures face_normal_figures(const Mesh& mesh) {

@@ -21,9 +21,6 @@ std::array<std::int16_t, 3> face_normal16(const Vertex& p0, const Vertex& p1, co
 // True if the exact cross product does not fit the 16-bit components.
 bool face_normal_wraps(const Vertex& p0, const Vertex& p1, const Vertex& p2);
 
-// Square root rounded down; 0 for n of 2^31 or more, as the program's routine gives.
-std::uint32_t int_sqrt(std::uint32_t n);
-
 // The face normal scaled to length 127 or less, as the program scales it.
 std::array<std::int16_t, 3> normalise_127(const std::array<std::int16_t, 3>& n);
 
