@@ -17,6 +17,7 @@
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "scenes/scene1.h"
+#include "tests/support/start_up_tables.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ class Scene1Bench {
   Scene1Bench() : machine_(host_) {
     main_data = MainData{};
     reset_frame_buffers();
-    store_table_parts();
-    complete_wave_table();
-    build_reciprocal_table();
-    build_times_six_table();
-    complete_sine_table();
+    build_start_up_tables();
     build_startup_palette();
     sync_byte = 0;
     song_order = 2;

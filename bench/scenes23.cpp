@@ -21,6 +21,7 @@
 #include "render3d/object_renderer.h"
 #include "scenes/scene2.h"
 #include "scenes/scene3.h"
+#include "tests/support/start_up_tables.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ class ShowBench {
   ShowBench() : machine_(host_) {
     main_data = MainData{};
     reset_frame_buffers();
-    store_table_parts();
-    complete_wave_table();
-    build_reciprocal_table();
-    build_times_six_table();
-    complete_sine_table();
+    build_start_up_tables();
     cut_texture(36, 96);
     build_meshes();
     std::memset(module_memory, 0, sizeof module_memory);

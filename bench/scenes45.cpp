@@ -22,6 +22,7 @@
 #include "render3d/meshes.h"
 #include "scenes/scene4.h"
 #include "scenes/scene5.h"
+#include "tests/support/start_up_tables.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ class LandscapeBench {
     main_data = MainData{};
     reset_frame_buffers();
     music_reset_data();
-    store_table_parts();
-    complete_wave_table();
-    build_reciprocal_table();
-    build_times_six_table();
-    complete_sine_table();
+    build_start_up_tables();
     build_meshes();
     use_landscape_mesh();
     load_ramp_palette();
