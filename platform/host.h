@@ -29,9 +29,9 @@ class Host {
   virtual bool wants_frames() const { return false; }
   virtual void frame(const Snapshot& /*snapshot*/) {}
 
-  // A wait that would end at `edge` is about to advance machine time: a host that
-  // has fallen behind real time returns a later time, to which the machine catches
-  // up first (running every missed interrupt) before it waits for the next edge.
+  // A wait is about to let machine time pass from `now` to the next retrace edge: a
+  // host that has fallen behind real time returns a later time, to which the machine
+  // catches up first (running every missed interrupt) before it waits for the edge.
   virtual machine_ns catch_up_time(machine_ns now) { return now; }
   // Machine time has advanced to `now` at the end of a wait: a live host sleeps
   // here until the world has caught up, takes the sound, and delivers input.
