@@ -1,6 +1,7 @@
 #include "render3d/landscape.h"
 
 #include "core/frame_buffers.h"
+#include "core/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
@@ -14,6 +15,10 @@ namespace {
 constexpr int QUAD_CORNERS = 4;
 constexpr std::int16_t NORMAL_TURN_X = 720;  // 180 degrees: the normals are seen from above
 constexpr int VERTEX_RECORD_BYTES = 6;       // a corner is 6 x vertex index
+// Items per share of the per-frame loops: each share about a microsecond of work.
+constexpr int VERTICES_PER_BAND = 64;
+constexpr int KEYS_PER_BAND = 200;
+constexpr int POLYGONS_PER_BAND = 64;
 
 // Vertices and quads of the mesh in use. A deliberate guard: the per-frame arrays
 // hold 1200 entries; a header asking for more is cut to that (the landscape's 961
@@ -38,70 +43,78 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
   // Positive: each caller's e lies well below its d (140 in scene 4, 470 in scene 5).
   const std::int16_t q = sub16(d, e);
   const auto lift = static_cast<std::int16_t>(h >> 3);  // 0..31 rows, before scaling
-  for (int i = 0; i < n; ++i) {
-    const MeshVector p = mesh_vertex(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
-    const Rotated r = rotate_point(p.x, p.y, p.z);
-    // The bob moves the relief toward the viewer. The scale (d - depth) / q is linear:
-    // a vertex deeper than d is drawn mirrored through the centre (intended; with
-    // d = 20 in scene 4 the lowest parts of the relief do this while h is small).
-    const std::int16_t depth = sub16(r.z, static_cast<std::int16_t>(h));
-    const std::int16_t k = sub16(d, depth);
-    const std::int16_t y = add16(r.y, lift);
-    // 32-bit products, signed division truncating toward zero, 16-bit quotients.
-    const auto qx = static_cast<std::int16_t>(static_cast<std::int32_t>(r.x) * k / q);
-    const auto qy = static_cast<std::int16_t>(static_cast<std::int32_t>(y) * k / q);
-    screen_points[i] = {add16(qx, centre_x), add16(qy, centre_y), depth};
-  }
+  for_bands(0, n - 1, VERTICES_PER_BAND, [=](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const MeshVector p = mesh_vertex(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
+      const Rotated r = rotate_point(p.x, p.y, p.z);
+      // The bob moves the relief toward the viewer. The scale (d - depth) / q is
+      // linear: a vertex deeper than d is drawn mirrored through the centre (intended;
+      // with d = 20 in scene 4 the lowest parts of the relief do this while h is small).
+      const std::int16_t depth = sub16(r.z, static_cast<std::int16_t>(h));
+      const std::int16_t k = sub16(d, depth);
+      const std::int16_t y = add16(r.y, lift);
+      // 32-bit products, signed division truncating toward zero, 16-bit quotients.
+      const auto qx = static_cast<std::int16_t>(static_cast<std::int32_t>(r.x) * k / q);
+      const auto qy = static_cast<std::int16_t>(static_cast<std::int32_t>(y) * k / q);
+      screen_points[i] = {add16(qx, centre_x), add16(qy, centre_y), depth};
+    }
+  });
 }
 
 void prepare_landscape_quads(std::int16_t map_angle) {
   build_rotation(NORMAL_TURN_X, map_angle, 0);
-  const int n = vertex_count();
-  for (int i = 0; i < n; ++i) {
-    const MeshVector v = mesh_normal(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
-    const Rotated r = rotate_point(v.x, v.y, v.z);
-    // The opposite order to the object's: nu (along the screen's y axis) first.
-    normal_coords[i] = {r.y, r.x};
-  }
+  for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const MeshVector v = mesh_normal(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
+      const Rotated r = rotate_point(v.x, v.y, v.z);
+      // The opposite order to the object's: nu (along the screen's y axis) first.
+      normal_coords[i] = {r.y, r.x};
+    }
+  });
   const int quads = quad_count();
-  for (int f = 0; f < quads; ++f) {
-    face_order[f] = static_cast<std::uint16_t>(f);
-    int key = 0;
-    for (int k = 0; k < QUAD_CORNERS; ++k) key += screen_points[vertex_of(face_corner(f, k, QUAD_CORNERS))].depth;
-    depth_key[f] = static_cast<std::int16_t>(key);  // the sum wraps at 16 bits
-  }
+  for_bands(0, quads - 1, KEYS_PER_BAND, [](int first, int last) {
+    for (int f = first; f <= last; ++f) {
+      face_order[f] = static_cast<std::uint16_t>(f);
+      int key = 0;
+      for (int k = 0; k < QUAD_CORNERS; ++k) key += screen_points[vertex_of(face_corner(f, k, QUAD_CORNERS))].depth;
+      depth_key[f] = static_cast<std::int16_t>(key);  // the sum wraps at 16 bits
+    }
+  });
   if (quads > 0) sort_faces(0, quads - 1);  // largest key, the farthest quad, first
 }
 
-void draw_landscape_quads() {
-  const int quads = quad_count();
-  for (int position = 0; position < quads; ++position) fill_landscape_quad(face_order[position]);
-}
+namespace {
 
-void fill_landscape_quad(int quad) {
-  Corner c[QUAD_CORNERS];
+DrawnPolygon quad_polygon(int quad) {
+  DrawnPolygon p{};
+  p.corner_count = QUAD_CORNERS;
+  p.shown = true;
   for (int k = 0; k < QUAD_CORNERS; ++k) {
     const int v = vertex_of(face_corner(quad, k, QUAD_CORNERS));
     const ScreenPoint& s = screen_points[v];
     const NormalCoords& t = normal_coords[v];
     // u is the texture column, v twice the row: the normal's component along the
     // screen's y axis picks the column, the one along x the row.
-    c[k] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
+    p.corners[k] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
   }
+  place_polygon(p);
+  return p;
+}
+
+}  // namespace
+
+void draw_landscape_quads() {
+  const int quads = quad_count();
+  for_bands(0, quads - 1, POLYGONS_PER_BAND, [](int first, int last) {
+    for (int position = first; position <= last; ++position) drawn_polygons[position] = quad_polygon(face_order[position]);
+  });
+  draw_polygons(drawn_polygons, quads, back_buffer);
+}
+
+void fill_landscape_quad(int quad) {
   // No back-face test: every quad is filled, whatever its winding on the screen.
-  walk_edge(c[0], c[1]);
-  walk_edge(c[1], c[2]);
-  walk_edge(c[2], c[3]);
-  walk_edge(c[3], c[0]);
-  int top = c[0].sy, bottom = c[0].sy;
-  for (int k = 1; k < QUAD_CORNERS; ++k) {
-    if (c[k].sy < top) top = c[k].sy;
-    if (c[k].sy > bottom) bottom = c[k].sy;
-  }
-  if (bottom < 0 || top > FRAME_HEIGHT - 1) return;
-  if (top < 0) top = 0;
-  if (bottom > FRAME_HEIGHT - 1) bottom = FRAME_HEIGHT - 1;
-  fill_spans(top, bottom, back_buffer);
+  const DrawnPolygon p = quad_polygon(quad);
+  draw_polygons(&p, 1, back_buffer);
 }
 
 }  // namespace quib

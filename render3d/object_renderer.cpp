@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/main_data.h"
+#include "core/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
@@ -15,11 +16,17 @@ ScreenPoint screen_points[MAX_VERTICES];
 NormalCoords normal_coords[MAX_VERTICES];
 std::int16_t depth_key[MAX_FACES];
 std::uint16_t face_order[MAX_FACES];
+DrawnPolygon drawn_polygons[MAX_FACES];
 
 namespace {
 
 // Depth at which the object's projection scale is 0.
 constexpr std::int16_t OBJECT_D = 420;
+
+// Items per share of the per-frame loops: each share about a microsecond of work.
+constexpr int VERTICES_PER_BAND = 48;
+constexpr int KEYS_PER_BAND = 200;
+constexpr int POLYGONS_PER_BAND = 64;
 
 // A corner value is 6 x vertex index: the byte offset of the vertex's 6-byte record,
 // and so, divided by 6, the index of its per-frame results.
@@ -45,7 +52,18 @@ std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
 
 KeyedFace keyed_faces[MAX_FACES];
 
-void sort_keyed(int lo, int hi) {
+// The sub-ranges one partition step leaves to sort, in order (none, one or two).
+struct SubRanges {
+  int count = 0;
+  int lo[2], hi[2];
+  void add(int l, int h) {
+    lo[count] = l;
+    hi[count] = h;
+    ++count;
+  }
+};
+
+SubRanges partition_keyed(int lo, int hi) {
   // Hoare's partition on face numbers, largest key first. Keys equal to the pivot
   // stop both scans, so runs of equal keys are split; the order that leaves is the
   // drawing order (intended, as are the recursion bounds below).
@@ -62,14 +80,47 @@ void sort_keyed(int lo, int hi) {
       --j;
     }
   } while (i <= j);
+  SubRanges next;
   if (lo < j) {
-    sort_keyed(lo, j);
+    next.add(lo, j);
     // The right part starts at j + 1 even when i = j + 2: the middle element takes
     // part in the right-hand sort again.
-    if (j < hi) sort_keyed(j + 1, hi);
+    if (j < hi) next.add(j + 1, hi);
   } else if (lo < hi) {
-    sort_keyed(i, hi);
+    next.add(i, hi);
   }
+  return next;
+}
+
+void sort_keyed(int lo, int hi) {
+  const SubRanges next = partition_keyed(lo, hi);
+  for (int k = 0; k < next.count; ++k) sort_keyed(next.lo[k], next.hi[k]);
+}
+
+// The ranges left after the first partition steps are disjoint, so they are sorted
+// side by side: each is sorted exactly as the one recursive sort would sort it.
+constexpr int SERIAL_LEVELS = 2;
+constexpr int MAX_SHARED_RANGES = 1 << SERIAL_LEVELS;
+
+void sort_keyed_shared(int lo, int hi) {
+  int range_lo[MAX_SHARED_RANGES] = {lo};
+  int range_hi[MAX_SHARED_RANGES] = {hi};
+  int ranges = 1;
+  for (int level = 0; level < SERIAL_LEVELS; ++level) {
+    int next_lo[MAX_SHARED_RANGES], next_hi[MAX_SHARED_RANGES];
+    int next = 0;
+    for (int r = 0; r < ranges; ++r) {
+      const SubRanges sub = partition_keyed(range_lo[r], range_hi[r]);
+      for (int k = 0; k < sub.count; ++k) {
+        next_lo[next] = sub.lo[k];
+        next_hi[next++] = sub.hi[k];
+      }
+    }
+    ranges = next;
+    std::copy(next_lo, next_lo + next, range_lo);
+    std::copy(next_hi, next_hi + next, range_hi);
+  }
+  for_each_shared(ranges, [&](int r) { sort_keyed(range_lo[r], range_hi[r]); });
 }
 
 }  // namespace
@@ -81,7 +132,7 @@ void sort_faces(int lo, int hi) {
     const std::uint16_t f = face_order[p];
     keyed_faces[p] = static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
   }
-  sort_keyed(lo, hi);
+  sort_keyed_shared(lo, hi);
   for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
 }
 
@@ -92,31 +143,41 @@ void render_object(std::uint8_t* destination) {
   const int nf = std::min<int>(mesh_face_count(), MAX_FACES);
 
   build_rotation(m.object_angle_x, m.object_angle_y, m.object_angle_z);
-  for (int i = 0; i < nv; ++i) {
-    const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
-    const Projected p = project_point(rotate_point(v.x, v.y, v.z), OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
-    screen_points[i] = {p.sx, p.sy, p.depth};
-  }
-  // Normals by the same matrix; only X and Y are used (Z would only say which way
-  // the normal faces, which the back-face test already knows).
-  for (int i = 0; i < nv; ++i) {
-    const MeshVector n = load_vector(mesh_pointers.normals + 6 * i);
-    const Rotated r = rotate_point(n.x, n.y, n.z);
-    normal_coords[i] = {r.x, r.y};
-  }
-  for (int f = 0; f < nf; ++f) {
-    face_order[f] = static_cast<std::uint16_t>(f);
-    // The sum of three depths, wrapping at 16 bits.
-    std::int32_t key = 0;
-    for (int k = 0; k < 3; ++k) key += screen_points[vertex_of(face_corner(f, k, 3))].depth;
-    depth_key[f] = static_cast<std::int16_t>(key);
-  }
+  // Every vertex and face on its own: shared out over the cores.
+  for_bands(0, nv - 1, VERTICES_PER_BAND, [&m](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
+      const Projected p = project_point(rotate_point(v.x, v.y, v.z), OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
+      screen_points[i] = {p.sx, p.sy, p.depth};
+      // The normal by the same matrix; only X and Y are used (Z would only say which
+      // way the normal faces, which the back-face test already knows).
+      const MeshVector n = load_vector(mesh_pointers.normals + 6 * i);
+      const Rotated r = rotate_point(n.x, n.y, n.z);
+      normal_coords[i] = {r.x, r.y};
+    }
+  });
+  for_bands(0, nf - 1, KEYS_PER_BAND, [](int first, int last) {
+    for (int f = first; f <= last; ++f) {
+      face_order[f] = static_cast<std::uint16_t>(f);
+      // The sum of three depths, wrapping at 16 bits.
+      std::int32_t key = 0;
+      for (int k = 0; k < 3; ++k) key += screen_points[vertex_of(face_corner(f, k, 3))].depth;
+      depth_key[f] = static_cast<std::int16_t>(key);
+    }
+  });
   if (nf > 0) sort_faces(0, nf - 1);
-  for (int position = 0; position < nf; ++position) {
-    const int f = face_order[position];
-    fill_triangle(corner_of(face_corner(f, 0, 3)), corner_of(face_corner(f, 1, 3)), corner_of(face_corner(f, 2, 3)),
-                  destination);
-  }
+  // Farthest first, as fill_triangle would draw them one by one.
+  for_bands(0, nf - 1, POLYGONS_PER_BAND, [](int first, int last) {
+    for (int position = first; position <= last; ++position) {
+      const int f = face_order[position];
+      DrawnPolygon& p = drawn_polygons[position];
+      p = {{corner_of(face_corner(f, 0, 3)), corner_of(face_corner(f, 1, 3)), corner_of(face_corner(f, 2, 3)), {}},
+           3, true, 0, 0};
+      p.shown = faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
+      place_polygon(p);
+    }
+  });
+  draw_polygons(drawn_polygons, nf, destination);
 }
 
 void turn_object(std::uint16_t steps) {

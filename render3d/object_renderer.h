@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render3d/polygon_fill.h"
+
 namespace quib {
 
 inline constexpr int MAX_VERTICES = 1200;
@@ -19,6 +21,9 @@ extern ScreenPoint screen_points[MAX_VERTICES];
 extern NormalCoords normal_coords[MAX_VERTICES];
 extern std::int16_t depth_key[MAX_FACES];
 extern std::uint16_t face_order[MAX_FACES];
+// The faces of this frame that are drawn, in drawing order (shared by the object
+// and the landscape, which never draw in the same frame).
+extern DrawnPolygon drawn_polygons[MAX_FACES];
 
 // Quicksort of face_order positions lo..hi by depth_key, largest first.
 void sort_faces(int lo, int hi);

@@ -1,8 +1,7 @@
 #include "render3d/polygon_fill.h"
 
-#include <initializer_list>
-
 #include "core/frame_buffers.h"
+#include "core/work_share.h"
 #include "core/tables.h"
 
 namespace quib {
@@ -31,14 +30,16 @@ std::uint32_t reciprocal_of(std::uint32_t length) {
   return 65536u / length;
 }
 
-void walk_edge(const Corner& from, const Corner& to) {
+void walk_edge(const Corner& from, const Corner& to) { walk_edge_rows(from, to, 0, LAST_ROW); }
+
+void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int last_row) {
   if (from.sy == to.sy) return;  // a horizontal edge writes nothing
   // Down the screen: side A from `from` to `to`; up the screen: side B, walked from
   // `to`. Either way from the upper corner t to the lower corner b.
   const bool down = to.sy > from.sy;
   const Corner& t = down ? from : to;
   const Corner& b = down ? to : from;
-  if (t.sy > LAST_ROW || b.sy < 0) return;
+  if (t.sy > last_row || b.sy < first_row) return;
 
   const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
   const auto r = static_cast<std::int64_t>(reciprocal_of(dy));
@@ -48,22 +49,17 @@ void walk_edge(const Corner& from, const Corner& to) {
   const std::int16_t step_u = wrap16(wrap32((wrap16(b.u - t.u) * r) >> 9));
   const std::int16_t step_v = wrap16(wrap32((wrap16(b.v - t.v) * r) >> 9));
 
-  std::int32_t x = t.sx * 128;
-  std::int16_t u = wrap16(t.u * 128);
-  std::int16_t v = wrap16(t.v * 128);
-  int row = t.sy;
-  if (row < 0) {
-    // Top clip: skip the rows above the screen in one step each (u and v wrap at 16 bits).
-    const int skipped = -row;
-    x = wrap32(x + static_cast<std::int64_t>(step_x) * skipped);
-    u = wrap16(u + step_u * skipped);
-    v = wrap16(v + step_v * skipped);
-    row = 0;
-  }
-  const int last = b.sy < LAST_ROW ? b.sy : LAST_ROW;
-  for (; row <= last; ++row) {
-    SideEntry& side = down ? side_tables[row].a : side_tables[row].b;
-    side = {x, u, v};
+  // Rows above the first one wanted (above the screen, or another thread's) are
+  // skipped in one step each.
+  const int row_first = t.sy > first_row ? t.sy : first_row;
+  const int skipped = row_first - t.sy;
+  std::int32_t x = wrap32(t.sx * 128 + static_cast<std::int64_t>(step_x) * skipped);
+  std::int16_t u = wrap16(t.u * 128 + step_u * skipped);
+  std::int16_t v = wrap16(t.v * 128 + step_v * skipped);
+  const int last = b.sy < last_row ? b.sy : last_row;
+  SideEntry SideRow::*const side = down ? &SideRow::a : &SideRow::b;
+  for (int row = row_first; row <= last; ++row) {
+    side_tables[row].*side = {x, u, v};
     x = wrap32(static_cast<std::int64_t>(x) + step_x);
     u = wrap16(u + step_u);
     v = wrap16(v + step_v);
@@ -112,27 +108,88 @@ void fill_spans(int top, int bottom, std::uint8_t* destination) {
   }
 }
 
-void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination) {
-  // Back-face test: 16-bit differences, 32-bit products. c <= 0 (clockwise or
-  // collinear on the screen) is not drawn.
+bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2) {
+  // 16-bit differences, 32-bit products. c <= 0 (clockwise or collinear on the
+  // screen) is not drawn.
   const std::int64_t c = static_cast<std::int64_t>(wrap16(p2.sy - p1.sy)) * wrap16(p0.sx - p1.sx) -
                          static_cast<std::int64_t>(wrap16(p2.sx - p1.sx)) * wrap16(p0.sy - p1.sy);
-  if (wrap32(c) <= 0) return;
+  return wrap32(c) > 0;
+}
 
-  walk_edge(p0, p1);
-  walk_edge(p1, p2);
-  walk_edge(p2, p0);
-
-  int top = p0.sy;
-  int bottom = p0.sy;
-  for (const Corner* p : {&p1, &p2}) {
-    if (p->sy < top) top = p->sy;
-    if (p->sy > bottom) bottom = p->sy;
+void place_polygon(DrawnPolygon& polygon) {
+  int top = polygon.corners[0].sy;
+  int bottom = top;
+  for (int k = 1; k < polygon.corner_count; ++k) {
+    const int y = polygon.corners[k].sy;
+    if (y < top) top = y;
+    if (y > bottom) bottom = y;
   }
-  if (bottom < 0 || top > LAST_ROW) return;
-  if (top < 0) top = 0;
-  if (bottom > LAST_ROW) bottom = LAST_ROW;
-  fill_spans(top, bottom, destination);
+  if (bottom < 0 || top > LAST_ROW) polygon.shown = false;
+  polygon.top = top < 0 ? 0 : top;
+  polygon.bottom = bottom > LAST_ROW ? LAST_ROW : bottom;
+}
+
+namespace {
+
+void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination) {
+  if (!polygon.shown || polygon.bottom < first_row || polygon.top > last_row) return;
+  const int n = polygon.corner_count;
+  for (int k = 0; k < n; ++k) {
+    walk_edge_rows(polygon.corners[k], polygon.corners[k + 1 < n ? k + 1 : 0], first_row, last_row);
+  }
+  fill_spans(polygon.top > first_row ? polygon.top : first_row, polygon.bottom < last_row ? polygon.bottom : last_row,
+             destination);
+}
+
+// Rows cut into bands of about equal work: a row costs its spans, and a polygon
+// its edges' set-up, counted at its top row as a few spans' worth.
+constexpr int EDGE_SET_UP_IN_SPANS = 2;
+
+int balanced_bands(const DrawnPolygon* polygons, int count, int wanted, int* band_first) {
+  int change[LAST_ROW + 2] = {};
+  int set_up[LAST_ROW + 1] = {};
+  for (int i = 0; i < count; ++i) {
+    const DrawnPolygon& p = polygons[i];
+    if (!p.shown) continue;
+    ++change[p.top];
+    --change[p.bottom + 1];
+    set_up[p.top] += EDGE_SET_UP_IN_SPANS;
+  }
+  int work[LAST_ROW + 1];
+  int total = 0;
+  for (int row = 0, spans = 0; row <= LAST_ROW; ++row) {
+    spans += change[row];
+    work[row] = spans + set_up[row];
+    total += work[row];
+  }
+  int bands = 0;
+  band_first[bands++] = 0;
+  for (int row = 0, done = 0; row <= LAST_ROW && bands < wanted; ++row) {
+    done += work[row];
+    // The next band starts once this one holds its share of the work.
+    if (static_cast<long long>(done) * wanted >= static_cast<long long>(total) * bands && row < LAST_ROW) {
+      band_first[bands++] = row + 1;
+    }
+  }
+  band_first[bands] = LAST_ROW + 1;
+  return bands;
+}
+
+}  // namespace
+
+void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination) {
+  if (!faces_viewer(p0, p1, p2)) return;
+  DrawnPolygon polygon{{p0, p1, p2, {}}, 3, true, 0, 0};
+  place_polygon(polygon);
+  draw_polygon_rows(polygon, 0, LAST_ROW, destination);
+}
+
+void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination) {
+  int band_first[LAST_ROW + 2];
+  const int bands = balanced_bands(polygons, count, band_count(), band_first);
+  for_each_shared(bands, [=, &band_first](int b) {
+    for (int i = 0; i < count; ++i) draw_polygon_rows(polygons[i], band_first[b], band_first[b + 1] - 1, destination);
+  });
 }
 
 }  // namespace quib

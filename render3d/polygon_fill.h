@@ -25,15 +25,34 @@ extern SideRow side_tables[200];  // never cleared: rows keep the last values wr
 
 // Writes one edge, walked from its upper to its lower corner, into side A or B.
 void walk_edge(const Corner& from, const Corner& to);
+// The rows first_row..last_row of that walk alone: each row's values are the ones
+// the whole walk gives there (the steps are added modulo 2^32 and 2^16, so n steps
+// at once equal n single steps).
+void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int last_row);
 // Fills rows top..bottom (0..199) of `destination` from side_tables and `texture`.
 void fill_spans(int top, int bottom, std::uint8_t* destination);
 
-// Back-face test (drawn only when the corners run counter-clockwise on the screen,
-// y downwards), the three edges in order, then the spans of the rows on screen.
+// Back-face test: true when the corners run counter-clockwise on the screen (y
+// downwards), the only triangles drawn.
+bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2);
+// Back-face test, the three edges in order, then the spans of the rows on screen.
 void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination);
 
-// The 65536 / k of reciprocal_table for a length k >= 1. Lengths past the table's
-// end (320) come from the same rule instead of a read beyond it (deliberate guard).
-std::uint32_t reciprocal_of(std::uint32_t length);
+// A polygon waiting to be drawn: its corners in edge order, whether it is drawn at
+// all, and the screen rows it covers (within 0..199).
+struct DrawnPolygon {
+  Corner corners[4];
+  int corner_count;
+  bool shown;
+  int top, bottom;
+};
+// Fills in top and bottom, and clears `shown` if the polygon lies wholly above or
+// below the screen, where none of its edges writes anything.
+void place_polygon(DrawnPolygon& polygon);
+// Draws the shown polygons in order, each as fill_triangle or a quad fill draws it
+// (edges in order, then spans): every row sees the same edges and spans in the same
+// order, so the rows are shared out over the CPU's cores and the frame and side
+// tables come out as if drawn one polygon after the other.
+void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination);
 
 }  // namespace quib

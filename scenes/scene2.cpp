@@ -14,6 +14,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
+#include "core/work_share.h"
 #include "fx2d/captions.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
@@ -162,20 +163,22 @@ void scene2_title_caption() {
 
 void scene2_compose() {
   std::uint8_t* screen = pc::video_memory();
-  for (int r = 0; r < FRAME_HEIGHT; ++r) {
-    const std::uint16_t row = zoom_y_table[r];
-    for (int x = 0; x < FRAME_WIDTH; x += 4) {
-      std::uint32_t p = 0;
-      for (int k = 0; k < 4; ++k) {
-        const auto source = static_cast<std::uint16_t>(row + zoom_x_table[x + k] + PICTURE_SHIFT);
-        p |= static_cast<std::uint32_t>(picture_at(source)) << (8 * k);
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [screen](int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      const std::uint16_t row = zoom_y_table[r];
+      for (int x = 0; x < FRAME_WIDTH; x += 4) {
+        std::uint32_t p = 0;
+        for (int k = 0; k < 4; ++k) {
+          const auto source = static_cast<std::uint16_t>(row + zoom_x_table[x + k] + PICTURE_SHIFT);
+          p |= static_cast<std::uint32_t>(picture_at(source)) << (8 * k);
+        }
+        const int o = r * FRAME_WIDTH + x;
+        const std::uint32_t w = average_packed(p, load_packed(back_buffer + o));
+        store_packed(back_buffer + o, w);
+        store_packed(screen + o, w);
       }
-      const int o = r * FRAME_WIDTH + x;
-      const std::uint32_t w = average_packed(p, load_packed(back_buffer + o));
-      store_packed(back_buffer + o, w);
-      store_packed(screen + o, w);
     }
-  }
+  });
 }
 
 bool scene2_frame() {

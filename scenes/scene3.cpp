@@ -13,6 +13,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
+#include "core/work_share.h"
 #include "fx2d/captions.h"
 #include "fx2d/frame_words.h"
 #include "fx2d/zoom.h"
@@ -245,24 +246,26 @@ void refraction_view() {
   m.wobble_row_wave_step = RELAXED_WAVE_STEP;
 
   std::uint8_t* screen = pc::video_memory();
-  for (int r = 2; r < FRAME_HEIGHT; ++r) {
-    const int source_row = refraction_rows[r];
-    for (int g = 0; g < 80; ++g) {
-      const int o = r * FRAME_WIDTH + 4 * g;
-      // The group's first W pixel displaces all four: -16..15 rows.
-      const int d = (work_buffer[o] >> 1) - 16;
-      const int row_offset = (source_row + d) * FRAME_WIDTH + PICTURE_SHIFT;
-      std::uint32_t s = 0;
-      for (int k = 0; k < 4; ++k) {
-        // Modulo 65536: rows just above or below the frame land in M's zero bytes.
-        const auto source = static_cast<std::uint16_t>(row_offset + refraction_columns[4 * g + k]);
-        s |= static_cast<std::uint32_t>(module_memory[source]) << (8 * k);
+  for_bands(2, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=](int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      const int source_row = refraction_rows[r];
+      for (int g = 0; g < 80; ++g) {
+        const int o = r * FRAME_WIDTH + 4 * g;
+        // The group's first W pixel displaces all four: -16..15 rows.
+        const int d = (work_buffer[o] >> 1) - 16;
+        const int row_offset = (source_row + d) * FRAME_WIDTH + PICTURE_SHIFT;
+        std::uint32_t s = 0;
+        for (int k = 0; k < 4; ++k) {
+          // Modulo 65536: rows just above or below the frame land in M's zero bytes.
+          const auto source = static_cast<std::uint16_t>(row_offset + refraction_columns[4 * g + k]);
+          s |= static_cast<std::uint32_t>(module_memory[source]) << (8 * k);
+        }
+        // About three quarters picture, one quarter feedback.
+        const std::uint32_t t = average_packed(s, load_packed(work_buffer + o));
+        store_packed(screen + o, average_packed(t, s));
       }
-      // About three quarters picture, one quarter feedback.
-      const std::uint32_t t = average_packed(s, load_packed(work_buffer + o));
-      store_packed(screen + o, average_packed(t, s));
     }
-  }
+  });
 }
 
 void scene3_show() {

@@ -14,6 +14,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
+#include "core/work_share.h"
 #include "music/music.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
@@ -101,15 +102,17 @@ void scene4_background_mapping() {
 // Every pixel becomes the average of itself (the previous frame, landscape included)
 // and the mapped picture, four pixels per word.
 void scene4_background_pass() {
-  for (int row = 0; row < FRAME_HEIGHT; ++row) {
-    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
-    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
-    for (int col = 0; col < FRAME_WIDTH; col += 4) {
-      std::uint32_t w = 0;
-      for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[background_x[col + k]]) << (8 * k);
-      store_packed(line + col, average_packed(load_packed(line + col), w));
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [](int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+      std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+      for (int col = 0; col < FRAME_WIDTH; col += 4) {
+        std::uint32_t w = 0;
+        for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[background_x[col + k]]) << (8 * k);
+        store_packed(line + col, average_packed(load_packed(line + col), w));
+      }
     }
-  }
+  });
 }
 
 void scene4_show() {

@@ -13,6 +13,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
+#include "core/work_share.h"
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -64,16 +65,18 @@ void build_mosaic_tables(ZoomTables& t, std::int16_t f) {
 
 // One resampling pass through a column and a row table, four pixels per store.
 void resample(const std::uint8_t* source, std::uint8_t* destination, const ZoomTables& t) {
-  for (int row = 0; row < FRAME_HEIGHT; ++row) {
-    const std::uint8_t* line = source + t.y[row];
-    std::uint8_t* out = destination + row * FRAME_WIDTH;
-    for (int col = 0; col < FRAME_WIDTH; col += 4) {
-      const std::uint32_t w = line[t.x[col]] | static_cast<std::uint32_t>(line[t.x[col + 1]]) << 8 |
-                              static_cast<std::uint32_t>(line[t.x[col + 2]]) << 16 |
-                              static_cast<std::uint32_t>(line[t.x[col + 3]]) << 24;
-      std::memcpy(out + col, &w, 4);
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [&](int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      const std::uint8_t* line = source + t.y[row];
+      std::uint8_t* out = destination + row * FRAME_WIDTH;
+      for (int col = 0; col < FRAME_WIDTH; col += 4) {
+        const std::uint32_t w = line[t.x[col]] | static_cast<std::uint32_t>(line[t.x[col + 1]]) << 8 |
+                                static_cast<std::uint32_t>(line[t.x[col + 2]]) << 16 |
+                                static_cast<std::uint32_t>(line[t.x[col + 3]]) << 24;
+        std::memcpy(out + col, &w, 4);
+      }
     }
-  }
+  });
 }
 
 }  // namespace
