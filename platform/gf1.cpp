@@ -96,6 +96,14 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
     std::fill(out, out + 2 * count, std::int16_t{0});
     return;
   }
+  if (unheard_) {
+    for (int v = 0; v < active_voices_; ++v) {
+      Gf1Voice& voice = voices_[static_cast<std::size_t>(v)];
+      if (!voice.is_constant()) voice.run_unheard(count, pitch_.denominator);
+    }
+    std::fill(out, out + 2 * count, std::int16_t{0});
+    return;
+  }
   std::int32_t left[CHUNK_FRAMES] = {};
   std::int32_t right[CHUNK_FRAMES] = {};
   // A voice that neither moves nor ramps adds the same value to every frame (the

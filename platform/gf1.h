@@ -39,6 +39,9 @@ class Gf1 {
   void advance(machine_ns now);
   // Moves the rendered stereo frames (interleaved left, right) to the end of `out`.
   void take_output(std::vector<std::int16_t>& out);
+  // While nobody listens (a run skipping ahead), the voices move and ramp exactly
+  // as they would but their samples are not computed: the output is silence.
+  void set_unheard(bool unheard) { unheard_ = unheard; }
   // The current output frame rate in Hz (it follows the active-voice register).
   double frame_rate() const;
 
@@ -84,6 +87,7 @@ class Gf1 {
   std::int64_t run_frames_ = 0;
   machine_ns next_frame_time_ = 0;  // when frame run_frames_ + 1 of the run is due
   std::int64_t frames_rendered_ = 0;
+  bool unheard_ = false;
 
   std::vector<std::int16_t> output_;
 };

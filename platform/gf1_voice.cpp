@@ -123,14 +123,22 @@ void Gf1Voice::render(const std::uint8_t* dram, std::int32_t* left, std::int32_t
     const std::int32_t s = sample(dram);
     left[i] += gain_left_.apply(s);
     right[i] += gain_right_.apply(s);
-    if (moving()) advance_position(pitch_denominator);
-    if (ramping()) {
-      // Rate bits 7..6 (R): the increment is added once every 8^R frames.
-      const std::uint32_t period = 1u << (3 * (ramp_rate_ >> 6));
-      if (++ramp_clock_ >= period) {
-        ramp_clock_ = 0;
-        step_ramp();
-      }
+    advance_frame(pitch_denominator);
+  }
+}
+
+void Gf1Voice::run_unheard(int count, std::uint32_t pitch_denominator) {
+  for (int i = 0; i < count; ++i) advance_frame(pitch_denominator);
+}
+
+void Gf1Voice::advance_frame(std::uint32_t pitch_denominator) {
+  if (moving()) advance_position(pitch_denominator);
+  if (ramping()) {
+    // Rate bits 7..6 (R): the increment is added once every 8^R frames.
+    const std::uint32_t period = 1u << (3 * (ramp_rate_ >> 6));
+    if (++ramp_clock_ >= period) {
+      ramp_clock_ = 0;
+      step_ramp();
     }
   }
 }

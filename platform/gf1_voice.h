@@ -65,6 +65,8 @@ class Gf1Voice {
   // Adds `count` frames of this voice to the two mix buffers and advances its state.
   void render(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
               std::uint32_t pitch_denominator);
+  // Advances its state by `count` frames exactly as render does, computing no output.
+  void run_unheard(int count, std::uint32_t pitch_denominator);
 
   // A voice that neither moves nor ramps outputs the same value every frame.
   bool is_constant() const { return !moving() && !ramping(); }
@@ -81,6 +83,8 @@ class Gf1Voice {
  private:
   bool moving() const { return (control_ & (GF1_STOPPED | GF1_STOP)) == 0; }
   bool ramping() const { return (ramp_control_ & (GF1_STOPPED | GF1_STOP)) == 0; }
+  // One frame's move of the position and the volume, after its output.
+  void advance_frame(std::uint32_t pitch_denominator);
   void advance_position(std::uint32_t pitch_denominator);
   void pass_end(std::uint32_t next, std::uint32_t rest, std::uint32_t pitch_denominator);
   void pass_start(std::uint32_t next, std::uint32_t rest, std::uint32_t pitch_denominator);

@@ -10,6 +10,7 @@ void SkipAheadHost::reach(Machine& machine) {
   if (reached_) return;
   // The shown host hears the card from this moment on, nothing from before.
   drop_sound(machine);
+  if (Gf1* card = machine.gf1()) card->set_unheard(false);
   reached_ = true;
 }
 
@@ -18,6 +19,8 @@ void SkipAheadHost::paced(Machine& machine, machine_ns now) {
     shown_.paced(machine, now);
     return;
   }
+  // Until the start point the card's voices only move: nothing of it is heard.
+  if (Gf1* card = machine.gf1()) card->set_unheard(true);
   drop_sound(machine);
 }
 
