@@ -16,6 +16,7 @@
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
 #include "core/startup.h"
+#include "core/work_share.h"
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/hosts/screenshot.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
   auto join = [&] {
     joined_at = machine.now();
     if (skip) skip->reach(machine);
+    // A shown frame has 14 ms and one core draws it in a small part of that: the
+    // helper threads are for running unseen or offline, where frames come as fast
+    // as they are drawn.
+    if (live) quib::set_shared_threads(1);
     if (recording) {
       recorder.begin(joined_at);
       progress.emplace(joined_at, expected_end);

@@ -40,7 +40,7 @@ template <class Part>
 void for_bands(int first, int last, int grain, const Part& part) {
   const int size = last - first + 1;
   if (size <= 0) return;
-  const int most = (size + grain - 1) / grain;
+  const int most = size / grain > 1 ? size / grain : 1;
   const int bands = band_count() < most ? band_count() : most;
   for_each_shared(bands, [&](int b) { part(first + b * size / bands, first + (b + 1) * size / bands - 1); });
 }

@@ -97,30 +97,46 @@ void sort_keyed(int lo, int hi) {
   for (int k = 0; k < next.count; ++k) sort_keyed(next.lo[k], next.hi[k]);
 }
 
-// The ranges left after the first partition steps are disjoint, so they are sorted
-// side by side: each is sorted exactly as the one recursive sort would sort it.
-constexpr int SERIAL_LEVELS = 2;
-constexpr int MAX_SHARED_RANGES = 1 << SERIAL_LEVELS;
+// The ranges a partition step leaves are disjoint, so they are sorted side by side,
+// each exactly as the one recursive sort would sort it: the partition steps go
+// level by level, the ranges of a level shared out, until there are a few ranges
+// per thread; those are then sorted whole, the largest first, each going to the
+// thread with the least work so far.
+constexpr int RANGES_PER_THREAD = 2;
+constexpr int MAX_RANGES = 64;
+
+struct KeyedRange {
+  int lo, hi;
+};
 
 void sort_keyed_shared(int lo, int hi) {
-  int range_lo[MAX_SHARED_RANGES] = {lo};
-  int range_hi[MAX_SHARED_RANGES] = {hi};
-  int ranges = 1;
-  for (int level = 0; level < SERIAL_LEVELS; ++level) {
-    int next_lo[MAX_SHARED_RANGES], next_hi[MAX_SHARED_RANGES];
-    int next = 0;
-    for (int r = 0; r < ranges; ++r) {
-      const SubRanges sub = partition_keyed(range_lo[r], range_hi[r]);
-      for (int k = 0; k < sub.count; ++k) {
-        next_lo[next] = sub.lo[k];
-        next_hi[next++] = sub.hi[k];
-      }
-    }
-    ranges = next;
-    std::copy(next_lo, next_lo + next, range_lo);
-    std::copy(next_hi, next_hi + next, range_hi);
+  const int threads = band_count();
+  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES / 2);
+  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
+  int count = threads > 1 ? 1 : 0;
+  if (count == 0) sort_keyed(lo, hi);
+  while (count > 0 && count < wanted) {
+    SubRanges next[MAX_RANGES / 2];
+    for_each_shared(count, [&](int r) { next[r] = partition_keyed(ranges[r].lo, ranges[r].hi); });
+    const int level = count;
+    count = 0;
+    for (int r = 0; r < level; ++r)
+      for (int k = 0; k < next[r].count; ++k) ranges[count++] = {next[r].lo[k], next[r].hi[k]};
   }
-  for_each_shared(ranges, [&](int r) { sort_keyed(range_lo[r], range_hi[r]); });
+  if (count == 0) return;
+
+  std::sort(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo > b.hi - b.lo; });
+  int owner[MAX_RANGES];
+  int load[MAX_RANGES] = {};
+  for (int r = 0; r < count; ++r) {
+    const int t = static_cast<int>(std::min_element(load, load + threads) - load);
+    owner[r] = t;
+    load[t] += ranges[r].hi - ranges[r].lo + 1;
+  }
+  for_each_shared(threads, [&](int t) {
+    for (int r = 0; r < count; ++r)
+      if (owner[r] == t) sort_keyed(ranges[r].lo, ranges[r].hi);
+  });
 }
 
 }  // namespace

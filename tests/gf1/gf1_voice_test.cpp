@@ -246,5 +246,40 @@ TEST(Gf1Voice, EndReachedWithInterruptEnabledRaisesTheWaveInterrupt) {
   EXPECT_EQ(card.gf1.read8(0x006, card.now) & 0x20, 0);
 }
 
+// Unheard, the voices move and ramp exactly as heard: a looping voice and a
+// ramping one left unheard for a while stand where the heard card has them, and
+// sound the same from then on.
+TEST(Gf1Voice, UnheardVoicesMoveAsHeardOnesAndComputeNoOutput) {
+  Card heard, unheard;
+  for (Card* card : {&heard, &unheard}) {
+    for (std::uint32_t a = 0; a < 64; ++a) card->poke(a, static_cast<std::uint8_t>(a * 37));
+    card->program(0, {.position = at_sample(3), .loop_start = at_sample(8), .end = at_sample(40, 100),
+                      .frequency = 0x1234, .control = 0x08});  // forward loop
+    card->program(1, {.position = at_sample(2), .end = at_sample(60), .frequency = 0x0800, .volume = 0x4E20,
+                      .control = 0x18});  // bidirectional
+    card->write8(0x06, 0x3F);
+    card->write8(0x07, 0x4E);
+    card->write8(0x08, 0xD8);
+    card->write8(0x0D, 0x00);
+  }
+  unheard.gf1.set_unheard(true);
+  heard.run(1000);
+  unheard.run(1000);
+  const std::vector<std::int16_t> silence = unheard.take();
+  EXPECT_EQ(silence, std::vector<std::int16_t>(silence.size(), 0));
+  heard.take();
+  for (int voice : {0, 1}) {
+    heard.select(voice);
+    unheard.select(voice);
+    EXPECT_EQ(heard.position(), unheard.position()) << voice;
+    EXPECT_EQ(heard.read16(0x89), unheard.read16(0x89)) << voice;
+    EXPECT_EQ(heard.read8(0x80), unheard.read8(0x80)) << voice;
+  }
+  unheard.gf1.set_unheard(false);
+  heard.run(500);
+  unheard.run(500);
+  EXPECT_EQ(heard.take(), unheard.take());
+}
+
 }  // namespace
 }  // namespace pc::test

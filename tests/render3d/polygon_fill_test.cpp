@@ -8,6 +8,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/tables.h"
+#include "core/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {
@@ -154,6 +155,54 @@ TEST_F(PolygonFill, EdgesAndSpansPastTheTableKeepTheirSlope) {
   EXPECT_NEAR(side_tables[100].b.x >> 7, 160, 2);
   EXPECT_NEAR(side_tables[0].b.x >> 7, 10, 1);
   EXPECT_GT(drawn(frame), 20000);
+}
+
+// Drawn in bands of rows on several threads, a frame's polygons leave the same
+// frame and the same side tables as drawn one after the other: clipped, mirrored,
+// huge and degenerate ones included, over side tables holding earlier values.
+TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
+  std::vector<DrawnPolygon> polygons;
+  std::uint32_t seed = 99;
+  const auto next = [&seed](int range, int offset) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int16_t>(static_cast<int>(seed >> 8) % range - offset);
+  };
+  for (int i = 0; i < 900; ++i) {
+    DrawnPolygon p{};
+    p.corner_count = i % 3 == 0 ? 3 : 4;
+    const int size = i % 50 == 0 ? 2000 : 40;  // a few reach far off the screen
+    const std::int16_t cx = next(360, 20), cy = next(240, 20);
+    for (int k = 0; k < p.corner_count; ++k)
+      p.corners[k] = {static_cast<std::int16_t>(cx + next(size, size / 2)), static_cast<std::int16_t>(cy + next(size, size / 2)),
+                      next(120, 0), next(250, 0)};
+    p.shown = p.corner_count == 4 || faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
+    place_polygon(p);
+    polygons.push_back(p);
+  }
+  SideRow tables[2][200];
+  Frame frames[2];
+  for (int run = 0; run < 2; ++run) {
+    set_shared_threads(run == 0 ? 1 : 6);
+    for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+    frames[run].fill(0);
+    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frames[run].data());
+    std::memcpy(tables[run], side_tables, sizeof side_tables);
+  }
+  EXPECT_GT(drawn(frames[0]), 30000);
+  EXPECT_EQ(frames[0], frames[1]);
+  EXPECT_EQ(std::memcmp(tables[0], tables[1], sizeof tables[0]), 0);
+
+  // The triangles of the list, each through fill_triangle, give the same again.
+  for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+  std::vector<DrawnPolygon> triangles;
+  for (const DrawnPolygon& p : polygons)
+    if (p.corner_count == 3) triangles.push_back(p);
+  Frame one_by_one{};
+  for (const DrawnPolygon& p : triangles) fill_triangle(p.corners[0], p.corners[1], p.corners[2], one_by_one.data());
+  for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+  frame.fill(0);
+  draw_polygons(triangles.data(), static_cast<int>(triangles.size()), frame.data());
+  EXPECT_EQ(frame, one_by_one);
 }
 
 }  // namespace
