@@ -1,8 +1,8 @@
 #include "render3d/polygon_fill.h"
 
 #include "core/frame_buffers.h"
-#include "core/work_share.h"
 #include "core/tables.h"
+#include "core/work_share.h"
 
 namespace quib {
 
