@@ -111,10 +111,10 @@ int main(int argc, char** argv) {
   auto join = [&] {
     joined_at = machine.now();
     if (skip) skip->reach(machine);
-    // A shown frame has 14 ms and one core draws it in a small part of that: the
-    // helper threads are for running unseen or offline, where frames come as fast
-    // as they are drawn.
-    if (live) quib::set_shared_threads(1);
+    // A shown frame has 14 ms and one core draws it in a small part of that, and a
+    // recording's pace is the encoder's, whose threads want every core: the helper
+    // threads are for running unseen, where frames come as fast as they are drawn.
+    if (live || recording) quib::set_shared_threads(1);
     if (recording) {
       recorder.begin(joined_at);
       progress.emplace(joined_at, expected_end);

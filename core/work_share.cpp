@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,9 @@ void cpu_relax() {
 constexpr int SPINS_BEFORE_SLEEP = 20000;
 
 int default_threads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;  // a browser page without shared memory has the one thread
+#endif
   if (const char* forced = std::getenv("QUIB_THREADS")) return std::clamp(std::atoi(forced), 1, 64);
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(cores, 1u, 8u));
@@ -38,7 +42,7 @@ class SharePool {
  public:
   ~SharePool() { resize(1); }
 
-  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+  int threads() const { return thread_count_; }
 
   void resize(int threads) {
     if (threads == this->threads()) return;
@@ -47,7 +51,14 @@ class SharePool {
     // A helper starts from the pass word of now, not of when its thread first runs,
     // so a pass or a stop published in between is not missed.
     const std::uint64_t now = pass_word_.load(std::memory_order_acquire);
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i, now] { helper_loop(i, now); });
+    for (int i = 1; i < threads; ++i) {
+      try {
+        helpers_.emplace_back([this, i, now] { helper_loop(i, now); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the work is shared among those there are
+      }
+    }
+    thread_count_ = static_cast<int>(helpers_.size()) + 1;
   }
 
   void run(int count, SharedTask task, void* context) {
@@ -96,10 +107,12 @@ class SharePool {
     pass_word_.notify_all();
     for (std::thread& t : helpers_) t.join();
     helpers_.clear();
+    thread_count_ = 1;
     stopping_.store(false, std::memory_order_release);
   }
 
   std::vector<std::thread> helpers_;
+  int thread_count_ = 1;  // helpers and the calling thread; read by helpers only within a pass
   std::unique_ptr<Finished[]> finished_;
   // The pass being run: its number (high half) and task count (low half).
   alignas(64) std::atomic<std::uint64_t> pass_word_{0};
