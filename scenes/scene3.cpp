@@ -15,7 +15,6 @@
 #include "core/word16.h"
 #include "core/work_share.h"
 #include "fx2d/captions.h"
-#include "fx2d/frame_words.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -39,7 +38,6 @@ constexpr std::uint16_t FINAL_ORDER = 30;
 constexpr int ANCHOR_SLOTS = 8;
 constexpr int CAPTION_BYTES_ERASED = 34880;  // rows 0..108: where the captions sway
 constexpr int PICTURE_SHIFT = 5;
-constexpr int ABOVE_RIGHT = FRAME_WIDTH - 4;  // 316: one row up, one group to the right
 
 // A 16-bit signed product, shifted right arithmetically by 7 (toward minus infinity).
 int scaled(int a, int z) { return mul16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(z)) >> 7; }
@@ -146,40 +144,6 @@ void scene3_centre() {
   MainData& m = main_data;
   m.centre_y = static_cast<std::int16_t>((wave_table[m.quad_y_phase] >> 2) + 61);   // 61..124
   m.centre_x = static_cast<std::int16_t>((wave_table[m.quad_x_phase] >> 2) + 130);  // 130..193
-}
-
-namespace {
-
-// One 4-pixel group of the filter: the source, the source pixel above-left (322
-// back) and to the left, and the W pixel above-right, already filtered this frame.
-// Bytes of at most 63 do not carry: each pixel becomes the average plus one colour
-// step, wrapped to 0..63 (63 everywhere steps to 0; intended).
-inline std::uint32_t filtered_group(std::uint16_t s, std::uint32_t above_right) {
-  const std::uint32_t sum = load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
-                            load32_at(back_buffer, static_cast<std::uint16_t>(s - 1)) + above_right;
-  return ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
-}
-
-}  // namespace
-
-void feedback_filter() {
-  // Row 0 has no W row above it: the above-right pixels read as 0 there, except for
-  // the last group, whose partner is the row's first group.
-  for (int g = 0; g < 80; ++g) {
-    const int o = 4 * g;
-    const int partner = o - ABOVE_RIGHT;
-    const std::uint32_t above_right = partner >= 0 ? load_packed(work_buffer + partner) : 0;
-    store_packed(work_buffer + o, filtered_group(wobbled_offset(0, g), above_right));
-  }
-  for (int r = 1; r < FRAME_HEIGHT; ++r) {
-    // The row's source offsets differ only by the column table.
-    const std::uint16_t row_offset = wobble_row_table[199 - r];
-    std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
-    for (int g = 0; g < 80; ++g) {
-      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[79 - g]);
-      store_packed(out + 4 * g, filtered_group(s, load_packed(out + 4 * g - ABOVE_RIGHT)));
-    }
-  }
 }
 
 void scene3_copy_back() { std::memcpy(back_buffer, work_buffer, FRAME_BYTES); }

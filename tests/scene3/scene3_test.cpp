@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/tables.h"
+#include "core/work_share.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "render3d/meshes.h"
@@ -90,6 +92,26 @@ TEST_F(Scene3, TheFilterStepsColoursUpAndWraps63To0) {
   for (int r = 0; r < 8; ++r)
     for (int k = 0; k < 4; ++k) EXPECT_EQ(work_buffer[r * 320 + k], column0[r]) << r;
   EXPECT_EQ(work_buffer[316], 60);  // row 0's last group reads row 0's first: 48
+}
+
+// Shared out over threads by its chains of groups, the filter leaves the W that
+// filtering row after row leaves.
+TEST_F(Scene3, TheFilterGivesTheSameFrameOnOneThreadAndOnMany) {
+  std::uint32_t seed = 7;
+  for (std::uint8_t& p : back_buffer) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<std::uint8_t>((seed >> 16) & 63);
+  }
+  main_data.wobble_col_wave_step = main_data.wobble_row_wave_step = 178;
+  build_wobble_tables();
+  std::vector<std::uint8_t> frames[2];
+  for (int run = 0; run < 2; ++run) {
+    set_shared_threads(run == 0 ? 1 : 5);
+    std::memset(work_buffer, 17, sizeof work_buffer);
+    feedback_filter();
+    frames[run].assign(work_buffer, work_buffer + sizeof work_buffer);
+  }
+  EXPECT_EQ(frames[0], frames[1]);
 }
 
 TEST_F(Scene3, RefractionDisplacesByTheFirstFeedbackPixelOfEachGroup) {

@@ -1,0 +1,94 @@
+// Scene 3's feedback filter: every 4-pixel group of W becomes the packed average of
+// three source pixels of back_buffer (through the wobble) and the W group up and to
+// the right, as already filtered in this same pass.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/frame_buffers.h"
+#include "core/packed_pixels.h"
+#include "core/work_share.h"
+#include "fx2d/frame_words.h"
+#include "fx2d/zoom.h"
+#include "scenes/scene3.h"
+
+namespace quib {
+
+namespace {
+
+constexpr int GROUPS = FRAME_WIDTH / 4;  // 80 per row
+constexpr int LAST_GROUP = GROUPS - 1;
+
+// One 4-pixel group of the filter: the source, the source pixel above-left (322
+// back) and to the left, and the W pixel above-right, already filtered this frame.
+// Bytes of at most 63 do not carry: each pixel becomes the average plus one colour
+// step, wrapped to 0..63 (63 everywhere steps to 0; intended).
+inline std::uint32_t filtered_group(std::uint16_t s, std::uint32_t above_right) {
+  const std::uint32_t sum = load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
+                            load32_at(back_buffer, static_cast<std::uint16_t>(s - 1)) + above_right;
+  return ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
+}
+
+// Group g of row r waits for group g + 1 of row r - 1 (W 316 bytes back), and the
+// last group of a row for the row's first (its "above-right" is 316 bytes back
+// too); in row 0 the others read 0. These links join the groups into 79 separate
+// chains, group g of row r lying on chain (r + g) mod 79. So the chains are shared
+// out over the threads, each filtering its own chains row by row; a thread writes
+// into a frame of its own (neighbouring groups belong to different chains, and two
+// threads writing one cache line would wait on each other), and the groups are then
+// gathered into W.
+constexpr int CHAINS = LAST_GROUP;  // 79
+constexpr int MAX_CHAIN_SHARES = 8;
+std::uint8_t chain_frames[MAX_CHAIN_SHARES][FRAME_BYTES];
+
+void filter_chains(int first, int last, std::uint8_t* own) {
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    std::uint8_t* const out = own + r * FRAME_WIDTH;
+    const std::uint16_t row_offset = wobble_row_table[199 - r];
+    const auto filter = [&](int g) {
+      std::uint32_t above_right = 0;
+      if (g == LAST_GROUP) {
+        above_right = load_packed(out);  // the row's first group
+      } else if (r > 0) {
+        above_right = load_packed(out - FRAME_WIDTH + 4 * (g + 1));
+      }
+      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]);
+      store_packed(out + 4 * g, filtered_group(s, above_right));
+    };
+    // Chain c meets row r in group (c - r) mod 79, and also in group 79 when that
+    // is group 0, which it follows.
+    int g = ((first - r) % CHAINS + CHAINS) % CHAINS;
+    for (int c = first; c <= last; ++c) {
+      filter(g);
+      if (g == 0) filter(LAST_GROUP);
+      g = g + 1 == CHAINS ? 0 : g + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void feedback_filter() {
+  const int shares = std::min(band_count(), MAX_CHAIN_SHARES);
+  if (shares == 1) {
+    filter_chains(0, CHAINS - 1, work_buffer);  // every chain in turn, straight into W
+    return;
+  }
+  for_each_shared(shares, [shares](int t) {
+    filter_chains(t * CHAINS / shares, (t + 1) * CHAINS / shares - 1, chain_frames[t]);
+  });
+  const std::uint8_t* owner_frame[CHAINS];
+  for (int t = 0; t < shares; ++t)
+    for (int c = t * CHAINS / shares; c < (t + 1) * CHAINS / shares; ++c) owner_frame[c] = chain_frames[t];
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [&owner_frame](int first, int last) {
+    for (int r = first; r <= last; ++r) {
+      int c = r % CHAINS;  // the chain of group 0
+      for (int g = 0; g < GROUPS; ++g) {
+        const int o = r * FRAME_WIDTH + 4 * g;
+        store_packed(work_buffer + o, load_packed(owner_frame[c] + o));
+        c = c + 1 == CHAINS ? 0 : c + 1;
+      }
+    }
+  });
+}
+
+}  // namespace quib
