@@ -52,6 +52,10 @@ std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
 
 KeyedFace keyed_faces[MAX_FACES];
 
+struct KeyedRange {
+  int lo, hi;
+};
+
 // The sub-ranges one partition step leaves to sort, in order (none, one or two).
 struct SubRanges {
   int count = 0;
@@ -92,9 +96,25 @@ SubRanges partition_keyed(int lo, int hi) {
   return next;
 }
 
+// The recursion of the sort, with a list of ranges still to sort in place of the
+// calls (the ranges are disjoint, so the order they are taken in changes nothing).
+// A range of one word or none is left as it is (its partition swaps nothing and
+// leaves nothing to sort), and one of two words is swapped exactly when its partition
+// swaps it: when the second key is not below the first, equal keys included.
 void sort_keyed(int lo, int hi) {
-  const SubRanges next = partition_keyed(lo, hi);
-  for (int k = 0; k < next.count; ++k) sort_keyed(next.lo[k], next.hi[k]);
+  static thread_local KeyedRange pending[MAX_FACES + 1];  // disjoint ranges, and at most one empty
+  int count = 0;
+  pending[count++] = {lo, hi};
+  while (count > 0) {
+    const KeyedRange r = pending[--count];
+    if (r.hi - r.lo < 1) continue;
+    if (r.hi - r.lo == 1) {
+      if (key_of(keyed_faces[r.hi]) >= key_of(keyed_faces[r.lo])) std::swap(keyed_faces[r.lo], keyed_faces[r.hi]);
+      continue;
+    }
+    const SubRanges next = partition_keyed(r.lo, r.hi);
+    for (int k = 0; k < next.count; ++k) pending[count++] = {next.lo[k], next.hi[k]};
+  }
 }
 
 // The ranges a partition step leaves are disjoint, so they are sorted side by side,
@@ -104,10 +124,6 @@ void sort_keyed(int lo, int hi) {
 // thread with the least work so far.
 constexpr int RANGES_PER_THREAD = 2;
 constexpr int MAX_RANGES = 64;
-
-struct KeyedRange {
-  int lo, hi;
-};
 
 void sort_keyed_shared(int lo, int hi) {
   const int threads = band_count();
