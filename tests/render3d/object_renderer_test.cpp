@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/frame_buffers.h"
@@ -44,6 +45,49 @@ TEST(SortFaces, ManyFacesComeOutLargestFirst) {
   }
   sort_faces(0, 669);
   for (int p = 1; p < 670; ++p) ASSERT_GE(depth_key[face_order[p - 1]], depth_key[face_order[p]]) << p;
+}
+
+// The sort as the description gives it: Hoare's partition of face_order by depth_key,
+// largest first, recursing into lo..j and j + 1..hi, or into i..hi.
+void reference_sort(std::vector<std::uint16_t>& order, const std::vector<std::int16_t>& keys, int lo, int hi) {
+  const std::int16_t pivot = keys[order[static_cast<std::size_t>((lo + hi) / 2)]];
+  int i = lo, j = hi;
+  const auto key = [&](int p) { return keys[order[static_cast<std::size_t>(p)]]; };
+  do {
+    while (key(i) > pivot) ++i;
+    while (pivot > key(j)) --j;
+    if (i <= j) std::swap(order[static_cast<std::size_t>(i++)], order[static_cast<std::size_t>(j--)]);
+  } while (i <= j);
+  if (lo < j) {
+    reference_sort(order, keys, lo, j);
+    if (j < hi) reference_sort(order, keys, j + 1, hi);
+  } else if (lo < hi) {
+    reference_sort(order, keys, i, hi);
+  }
+}
+
+TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
+  std::uint32_t seed = 4242;
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 64, 670}) {
+    for (int spread : {1, 2, 5, 1000}) {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<std::int16_t> keys(static_cast<std::size_t>(n));
+        for (std::int16_t& k : keys) {
+          seed = seed * 1103515245u + 12345u;
+          k = static_cast<std::int16_t>(static_cast<int>(seed >> 16) % (2 * spread + 1) - spread);
+        }
+        std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
+        for (int f = 0; f < n; ++f) {
+          expected[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(f);
+          face_order[f] = static_cast<std::uint16_t>(f);
+          depth_key[f] = keys[static_cast<std::size_t>(f)];
+        }
+        reference_sort(expected, keys, 0, n - 1);
+        sort_faces(0, n - 1);
+        ASSERT_EQ(std::vector<std::uint16_t>(face_order, face_order + n), expected) << n << " faces, spread " << spread;
+      }
+    }
+  }
 }
 
 // Shared out over threads, the sort leaves exactly the order the one recursive sort
