@@ -21,10 +21,12 @@ void cpu_relax() {
 #endif
 }
 
-// Helpers spin this many pauses (about half a millisecond) for the next pass before
-// they sleep: the passes of one frame follow each other closely when the show runs
-// unseen, while a shown frame leaves them asleep most of the time.
-constexpr int SPINS_BEFORE_SLEEP = 20000;
+// A helper waits for the next pass spinning for about 50 us, then yielding its core
+// to whatever else wants it for about as long again and more, then asleep: the
+// passes of a frame follow each other within microseconds when the show runs
+// unseen, while other programs (or other tests) may want the cores meanwhile.
+constexpr int SPINS_BEFORE_YIELDING = 2000;
+constexpr int YIELDS_BEFORE_SLEEP = 500;
 
 int default_threads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -86,8 +88,10 @@ class SharePool {
 
   void helper_loop(int index, std::uint64_t seen) {
     for (;;) {
-      for (int spins = 0; pass_word_.load(std::memory_order_acquire) == seen && spins < SPINS_BEFORE_SLEEP; ++spins)
+      for (int spins = 0; pass_word_.load(std::memory_order_acquire) == seen && spins < SPINS_BEFORE_YIELDING; ++spins)
         cpu_relax();
+      for (int yields = 0; pass_word_.load(std::memory_order_acquire) == seen && yields < YIELDS_BEFORE_SLEEP; ++yields)
+        std::this_thread::yield();
       pass_word_.wait(seen, std::memory_order_acquire);
       seen = pass_word_.load(std::memory_order_acquire);
       if (stopping_.load(std::memory_order_acquire)) return;
