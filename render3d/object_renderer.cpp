@@ -118,28 +118,31 @@ void sort_keyed(int lo, int hi) {
 }
 
 // The ranges a partition step leaves are disjoint, so they are sorted side by side,
-// each exactly as the one recursive sort would sort it: the partition steps go
-// level by level, the ranges of a level shared out, until there are a few ranges
-// per thread; those are then sorted whole, the largest first, each going to the
-// thread with the least work so far.
-constexpr int RANGES_PER_THREAD = 2;
+// each exactly as the one recursive sort would sort it. The first steps (a partition
+// costs about a nanosecond a word, less than handing it to another thread) split the
+// largest range left until there are a few ranges per thread; those are then sorted
+// whole, the largest first, each going to the thread with the least work so far.
+constexpr int RANGES_PER_THREAD = 4;
 constexpr int MAX_RANGES = 64;
+constexpr int SMALLEST_SPLIT = 32;  // a smaller range is left whole
 
 void sort_keyed_shared(int lo, int hi) {
   const int threads = band_count();
-  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES / 2);
-  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
-  int count = threads > 1 ? 1 : 0;
-  if (count == 0) sort_keyed(lo, hi);
-  while (count > 0 && count < wanted) {
-    SubRanges next[MAX_RANGES / 2];
-    for_each_shared(count, [&](int r) { next[r] = partition_keyed(ranges[r].lo, ranges[r].hi); });
-    const int level = count;
-    count = 0;
-    for (int r = 0; r < level; ++r)
-      for (int k = 0; k < next[r].count; ++k) ranges[count++] = {next[r].lo[k], next[r].hi[k]};
+  if (threads == 1) {
+    sort_keyed(lo, hi);
+    return;
   }
-  if (count == 0) return;
+  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES - 1);
+  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
+  int count = 1;
+  while (count < wanted) {
+    const auto largest = std::max_element(ranges, ranges + count,
+                                          [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
+    if (largest->hi - largest->lo + 1 < SMALLEST_SPLIT) break;
+    const SubRanges next = partition_keyed(largest->lo, largest->hi);
+    *largest = ranges[--count];  // the split range leaves the list
+    for (int k = 0; k < next.count; ++k) ranges[count++] = {next.lo[k], next.hi[k]};
+  }
 
   std::sort(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo > b.hi - b.lo; });
   int owner[MAX_RANGES];
