@@ -1,7 +1,6 @@
 #include "core/vga_output.h"
 
 #include "core/frame_buffers.h"
-#include "core/packed_pixels.h"
 #include "platform/platform.h"
 
 namespace quib {
@@ -23,9 +22,6 @@ void upload_palette(const std::uint8_t* source) {
   for (int i = 0; i < 768; ++i) pc::out8(DAC_DATA, source[i]);
 }
 
-void full_frame_copy(const std::uint8_t* source) {
-  std::uint8_t* screen = pc::video_memory();
-  for (int o = 0; o < FRAME_BYTES; o += 4) store_packed(screen + o, load_packed(source + o));
-}
+void full_frame_copy(const std::uint8_t* source) { copy_frame(pc::video_memory(), source); }
 
 }  // namespace quib

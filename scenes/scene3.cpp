@@ -146,7 +146,7 @@ void scene3_centre() {
   m.centre_x = static_cast<std::int16_t>((wave_table[m.quad_x_phase] >> 2) + 130);  // 130..193
 }
 
-void scene3_copy_back() { std::memcpy(back_buffer, work_buffer, FRAME_BYTES); }
+void scene3_copy_back() { copy_frame(back_buffer, work_buffer); }
 
 void scene3_states() {
   MainData& m = main_data;

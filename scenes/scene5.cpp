@@ -89,7 +89,7 @@ void scene5_landscape() {
 }
 
 void scene5_compose() {
-  std::memcpy(back_buffer, picture, FRAME_BYTES);
+  copy_frame(back_buffer, picture);
   draw_landscape_quads();
 }
 
