@@ -4,7 +4,6 @@
 // the caption for the refraction view.
 #include "scenes/scene3.h"
 
-#include <cstring>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
@@ -36,7 +35,7 @@ constexpr std::int16_t WAVE_STEP_RELAX = 6;
 constexpr std::int16_t NARROWEST_SCALE = 78;
 constexpr std::uint16_t FINAL_ORDER = 30;
 constexpr int ANCHOR_SLOTS = 8;
-constexpr int CAPTION_BYTES_ERASED = 34880;  // rows 0..108: where the captions sway
+constexpr int CAPTION_ROWS_ERASED = 109;  // rows 0..108 (34880 bytes): where the captions sway
 constexpr int PICTURE_SHIFT = 5;
 
 // A 16-bit signed product, shifted right arithmetically by 7 (toward minus infinity).
@@ -75,7 +74,7 @@ int current_slot() {
 
 void show_feedback(std::uint8_t* screen) {
   // W shown one row higher, screen rows 2..198.
-  std::memcpy(screen + 2 * FRAME_WIDTH, work_buffer + 3 * FRAME_WIDTH, 197 * FRAME_WIDTH);
+  copy_rows(screen + 2 * FRAME_WIDTH, work_buffer + 3 * FRAME_WIDTH, 197);
 }
 
 void show_three_to_one(std::uint8_t* screen) {
@@ -186,11 +185,11 @@ void refraction_view() {
 
   std::uint8_t* const module_memory = module_segment;
   if (m.scene_phase < 2) {
-    std::memcpy(module_memory, picture, FRAME_BYTES);
+    copy_frame(module_memory, picture);
     m.last_order = song_order;
     m.scene_phase = 2;
   } else {
-    std::memcpy(module_memory, picture, CAPTION_BYTES_ERASED);  // erases the last caption
+    copy_rows(module_memory, picture, CAPTION_ROWS_ERASED);  // erases the last caption
   }
 
   const int slot = current_slot();
