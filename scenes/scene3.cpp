@@ -4,7 +4,6 @@
 // the caption for the refraction view.
 #include "scenes/scene3.h"
 
-
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/packed_pixels.h"
