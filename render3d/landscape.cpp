@@ -85,6 +85,8 @@ void prepare_landscape_quads(std::int16_t map_angle) {
 
 namespace {
 
+// A quad as drawn. No back-face test: every quad is filled, whatever its winding
+// on the screen.
 DrawnPolygon quad_polygon(int quad) {
   DrawnPolygon p{};
   p.corner_count = QUAD_CORNERS;
@@ -112,7 +114,6 @@ void draw_landscape_quads() {
 }
 
 void fill_landscape_quad(int quad) {
-  // No back-face test: every quad is filled, whatever its winding on the screen.
   const DrawnPolygon p = quad_polygon(quad);
   draw_polygons(&p, 1, back_buffer);
 }

@@ -27,7 +27,8 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
 // matrix row) first and nv (the first row) second; the depth keys; the sort.
 void prepare_landscape_quads(std::int16_t map_angle);
 
-// Every quad of face_order, first to last, with fill_landscape_quad.
+// Every quad of face_order, first to last, each as fill_landscape_quad draws it
+// (the rows shared out over the cores, see draw_polygons).
 void draw_landscape_quads();
 
 // One quad into back_buffer: its four edges into the side tables, then the spans.
