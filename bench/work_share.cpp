@@ -16,8 +16,8 @@ using namespace quib;
 
 void EmptyPass(benchmark::State& state) {
   set_shared_threads(static_cast<int>(state.range(0)));
-  for (auto _ : state) for_each_shared(band_count(), [](int) {});
-  state.counters["tasks"] = band_count();
+  for (auto _ : state) for_each_shared(shared_threads(), [](int) {});
+  state.counters["tasks"] = shared_threads();
 }
 BENCHMARK(EmptyPass)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 

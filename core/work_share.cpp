@@ -126,10 +126,14 @@ class SharePool {
   void* context_ = nullptr;
 };
 
+// The pool as asked for: the default size unless a size was set before first use.
+bool sized = false;
 SharePool& pool() {
   static SharePool instance;
-  static const bool sized = (instance.resize(default_threads()), true);
-  (void)sized;
+  if (!sized) {
+    sized = true;
+    instance.resize(default_threads());
+  }
   return instance;
 }
 
@@ -146,7 +150,11 @@ void run_shared(int count, SharedTask task, void* context) {
 
 int band_count() { return pool().threads(); }
 
-void set_shared_threads(int threads) { pool().resize(std::clamp(threads, 1, 64)); }
 int shared_threads() { return pool().threads(); }
+
+void set_shared_threads(int threads) {
+  sized = true;
+  pool().resize(std::clamp(threads, 1, 64));
+}
 
 }  // namespace quib

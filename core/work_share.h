@@ -28,11 +28,9 @@ void for_bands(int first, int last, int grain, const Part& part);
 // Rows of a 320-pixel frame per share of a full-frame pass (about a microsecond).
 inline constexpr int ROWS_PER_BAND = 8;
 
-// How many bands a pass is cut into: one per thread.
-int band_count();
-
-// How many threads share the work: the CPU's cores, at most 8, by default, or
-// QUIB_THREADS; 1 runs everything on the calling thread.
+// How many threads share the work, and so how many bands a pass is cut into: the
+// CPU's cores, at most 8, by default, or QUIB_THREADS; 1 runs everything on the
+// calling thread.
 void set_shared_threads(int threads);
 int shared_threads();
 
@@ -41,7 +39,7 @@ void for_bands(int first, int last, int grain, const Part& part) {
   const int size = last - first + 1;
   if (size <= 0) return;
   const int most = size / grain > 1 ? size / grain : 1;
-  const int bands = band_count() < most ? band_count() : most;
+  const int bands = shared_threads() < most ? shared_threads() : most;
   for_each_shared(bands, [&](int b) { part(first + b * size / bands, first + (b + 1) * size / bands - 1); });
 }
 

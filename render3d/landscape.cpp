@@ -15,10 +15,9 @@ namespace {
 constexpr int QUAD_CORNERS = 4;
 constexpr std::int16_t NORMAL_TURN_X = 720;  // 180 degrees: the normals are seen from above
 constexpr int VERTEX_RECORD_BYTES = 6;       // a corner is 6 x vertex index
-// Items per share of the per-frame loops: each share about a microsecond of work.
+// Vertices per share of a vertex loop (a projection, or a normal): about a
+// microsecond of work.
 constexpr int VERTICES_PER_BAND = 64;
-constexpr int KEYS_PER_BAND = 200;
-constexpr int POLYGONS_PER_BAND = 64;
 
 // Vertices and quads of the mesh in use. A deliberate guard: the per-frame arrays
 // hold 1200 entries; a header asking for more is cut to that (the landscape's 961

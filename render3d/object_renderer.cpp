@@ -23,10 +23,9 @@ namespace {
 // Depth at which the object's projection scale is 0.
 constexpr std::int16_t OBJECT_D = 420;
 
-// Items per share of the per-frame loops: each share about a microsecond of work.
+// Vertices per share of the vertex loop (a projection and a normal each): about a
+// microsecond of work.
 constexpr int VERTICES_PER_BAND = 48;
-constexpr int KEYS_PER_BAND = 200;
-constexpr int POLYGONS_PER_BAND = 64;
 
 // A corner value is 6 x vertex index: the byte offset of the vertex's 6-byte record,
 // and so, divided by 6, the index of its per-frame results.
@@ -127,7 +126,7 @@ constexpr int MAX_RANGES = 64;
 constexpr int SMALLEST_SPLIT = 32;  // a smaller range is left whole
 
 void sort_keyed_shared(int lo, int hi) {
-  const int threads = band_count();
+  const int threads = shared_threads();
   if (threads == 1) {
     sort_keyed(lo, hi);
     return;

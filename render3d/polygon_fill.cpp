@@ -186,7 +186,7 @@ void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::ui
 
 void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination) {
   int band_first[LAST_ROW + 2];
-  const int bands = balanced_bands(polygons, count, band_count(), band_first);
+  const int bands = balanced_bands(polygons, count, shared_threads(), band_first);
   for_each_shared(bands, [=, &band_first](int b) {
     for (int i = 0; i < count; ++i) draw_polygon_rows(polygons[i], band_first[b], band_first[b + 1] - 1, destination);
   });

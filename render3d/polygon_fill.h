@@ -38,6 +38,10 @@ bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2);
 // Back-face test, the three edges in order, then the spans of the rows on screen.
 void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination);
 
+// The 65536 / k of reciprocal_table for a length k >= 1. Lengths past the table's
+// end (320) come from the same rule instead of a read beyond it (deliberate guard).
+std::uint32_t reciprocal_of(std::uint32_t length);
+
 // A polygon waiting to be drawn: its corners in edge order, whether it is drawn at
 // all, and the screen rows it covers (within 0..199).
 struct DrawnPolygon {

@@ -43,7 +43,6 @@ std::uint8_t chain_frames[MAX_CHAIN_SHARES][FRAME_BYTES];
 void filter_chains(int first, int last, std::uint8_t* own) {
   for (int r = 0; r < FRAME_HEIGHT; ++r) {
     std::uint8_t* const out = own + r * FRAME_WIDTH;
-    const std::uint16_t row_offset = wobble_row_table[199 - r];
     const auto filter = [&](int g) {
       std::uint32_t above_right = 0;
       if (g == LAST_GROUP) {
@@ -51,8 +50,7 @@ void filter_chains(int first, int last, std::uint8_t* own) {
       } else if (r > 0) {
         above_right = load_packed(out - FRAME_WIDTH + 4 * (g + 1));
       }
-      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]);
-      store_packed(out + 4 * g, filtered_group(s, above_right));
+      store_packed(out + 4 * g, filtered_group(wobbled_offset(r, g), above_right));
     };
     // Chain c meets row r in group (c - r) mod 79, and also in group 79 when that
     // is group 0, which it follows.
@@ -68,7 +66,7 @@ void filter_chains(int first, int last, std::uint8_t* own) {
 }  // namespace
 
 void feedback_filter() {
-  const int shares = std::min(band_count(), MAX_CHAIN_SHARES);
+  const int shares = std::min(shared_threads(), MAX_CHAIN_SHARES);
   if (shares == 1) {
     filter_chains(0, CHAINS - 1, work_buffer);  // every chain in turn, straight into W
     return;
