@@ -16,7 +16,7 @@
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
 #include "core/startup.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/hosts/screenshot.h"

@@ -8,7 +8,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/packed_pixels.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

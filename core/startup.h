@@ -5,8 +5,9 @@
 
 namespace quib {
 
-// Printed when the show ends, normally or by Esc.
-inline constexpr const char* end_message = "this was quib by morvane first presented at the ombra 9.\r\n$";
+// Printed when the show ends, normally or by Esc: one line with no line break of
+// its own (the prompt that DOS shows next begins a new line).
+inline constexpr const char* end_message = "this was quib by morvane first presented at the ombra 9.$";
 
 // The interrupt 9 handler that was installed before start-up; shutdown and the
 // player's memory-failure exit put it back.

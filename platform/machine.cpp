@@ -215,6 +215,13 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
   out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+void Machine::terminate(std::uint8_t return_code) {
+  // Back at the prompt, which DOS begins on a line of its own.
+  if (line_open_) host_.print("\n");
+  line_open_ = false;
+  throw ProgramExit{return_code};
+}
+
 void Machine::print(const char* dollar_terminated) {
   const char* end = std::strchr(dollar_terminated, '$');
   std::string text(dollar_terminated, end ? static_cast<std::size_t>(end - dollar_terminated) : std::strlen(dollar_terminated));
@@ -222,6 +229,7 @@ void Machine::print(const char* dollar_terminated) {
   std::string out;
   for (char c : text)
     if (c != '\r') out.push_back(c);
+  if (!out.empty()) line_open_ = out.back() != '\n';
   host_.print(out);
 }
 

@@ -96,6 +96,8 @@ class Machine {
   void set_video_mode(std::uint8_t mode) { vga_.set_mode(mode); }
   bool key_pending() const { return bios_keys_queued_ > 0; }
   void print(const char* dollar_terminated);
+  // DOS function 4Ch: throws ProgramExit, which Machine::run catches.
+  [[noreturn]] void terminate(std::uint8_t return_code);
 
   // The BIOS's own handlers, installed at power-on.
   static void bios_timer_handler();
@@ -113,6 +115,7 @@ class Machine {
   Host& host_;
   MachineConfig config_;
   Machine* previous_current_ = nullptr;
+  bool line_open_ = false;  // the terminal's last line has text but no line end yet
 
   machine_ns now_ = 0;
   Vga vga_;

@@ -21,7 +21,7 @@ void dos_resize_memory(std::uint16_t paragraphs) { Machine::current().dos_memory
 std::uint8_t* dos_allocate(std::uint16_t paragraphs) { return Machine::current().dos_memory().allocate(paragraphs); }
 void dos_free(std::uint8_t* block) { Machine::current().dos_memory().free(block); }
 void dos_print(const char* dollar_terminated) { Machine::current().print(dollar_terminated); }
-void dos_terminate(std::uint8_t return_code) { throw ProgramExit{return_code}; }
+void dos_terminate(std::uint8_t return_code) { Machine::current().terminate(return_code); }
 
 void bios_set_video_mode(std::uint8_t mode) { Machine::current().set_video_mode(mode); }
 bool bios_key_pending() { return Machine::current().key_pending(); }

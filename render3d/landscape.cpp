@@ -1,7 +1,7 @@
 #include "render3d/landscape.h"
 
 #include "core/frame_buffers.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/main_data.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"

@@ -2,7 +2,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/tables.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

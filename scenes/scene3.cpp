@@ -11,7 +11,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "fx2d/captions.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"

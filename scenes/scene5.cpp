@@ -13,7 +13,7 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"

@@ -31,6 +31,17 @@ struct ProgramRun {
   }
 };
 
+TEST(Startup, TheEndMessageIsOneLineWithoutALineBreakAndThePromptBeginsTheNext) {
+  const std::string stored = end_message;
+  EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(stored.back(), '$');
+  // What the terminal shows: the message, then the line end that DOS's prompt adds.
+  ProgramRun run;
+  run.machine->schedule_key(0, pc::SCAN_ESC);
+  run.start();
+  EXPECT_EQ(run.host.printed, stored.substr(0, stored.size() - 1) + "\n");
+}
+
 TEST(Startup, EscDuringTheShowEndsItCleanly) {
   for (pc::machine_ns at_ms : {0, 1, 15, 2000, 7777}) {
     ProgramRun run;

@@ -1,4 +1,4 @@
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 
 #include <gtest/gtest.h>
 

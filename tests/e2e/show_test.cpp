@@ -1,6 +1,6 @@
 // The whole show offline: the scenes start at their song positions, the end comes in
 // the last row of the last position, a missing card changes no timing, and two runs
-// give the same frames and the same sound, bit for bit.
+// give the same frames and the same sound, bit for bit, on one thread or several.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +10,7 @@
 #include "music/music.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/machine.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 namespace {
@@ -86,9 +87,12 @@ TEST(Show, ScenesFollowTheMusicAndTheEndComesInTheLastRow) {
   EXPECT_LT(run.end_time, 158 * pc::NS_PER_SECOND);
 }
 
-TEST(Show, TwoRunsAreIdenticalAndAMissingCardChangesNoTiming) {
+TEST(Show, TwoRunsAreIdenticalOnOneThreadOrFourAndAMissingCardChangesNoTiming) {
+  set_shared_threads(1);
   const ShowRun first = run_show(true, true);
+  set_shared_threads(4);
   const ShowRun second = run_show(true, true);
+  set_shared_threads(1);
   EXPECT_EQ(first.frame_hash, second.frame_hash);
   EXPECT_EQ(first.sound_hash, second.sound_hash);
   EXPECT_EQ(first.scenes, second.scenes);

@@ -100,12 +100,16 @@ TEST(DosMemory, ResizeFreesMemoryForAllocationsAndRefusesBeyondIt) {
   EXPECT_NE(dos_allocate(0x1000), nullptr);
 }
 
-TEST(Dos, PrintStopsAtTheDollarAndTerminateUnwinds) {
+TEST(Dos, PrintStopsAtTheDollarAndTerminateUnwindsToAPromptOnANewLine) {
   ScriptedHost host;
   Machine machine(host);
   dos_print("hello\r\nworld$ not this");
   EXPECT_EQ(host.printed, "hello\nworld");
   EXPECT_THROW(dos_terminate(3), ProgramExit);
+  EXPECT_EQ(host.printed, "hello\nworld\n");  // once, and not after a line that ended
+  dos_print("again\r\n$");
+  EXPECT_THROW(dos_terminate(3), ProgramExit);
+  EXPECT_EQ(host.printed, "hello\nworld\nagain\n");
   const int code = machine.run([] { dos_terminate(7); });
   EXPECT_EQ(code, 7);
 }

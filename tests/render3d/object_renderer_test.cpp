@@ -9,7 +9,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
 #include "tests/render3d/show_fixture.h"

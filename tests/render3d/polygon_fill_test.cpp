@@ -8,7 +8,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/tables.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {

@@ -8,7 +8,7 @@
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/tables.h"
-#include "core/work_share.h"
+#include "sharing/work_share.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "render3d/meshes.h"

@@ -1,13 +1,15 @@
 // Work of one frame shared out over the CPU's cores. Every piece of work handed
 // here writes only what no other piece reads or writes (its own rows of a frame,
 // its own range of an array), so the bytes that come out are the same with one
-// thread or many; only the time differs.
+// thread or many; only the time differs. This is the whole interface the logic
+// sees: which threads run the pieces, and when, is decided behind it.
 #pragma once
 
 namespace quib {
 
-// Runs task(context, i) for i = 0..count - 1, on the calling thread and the helper
-// threads, and returns when every one is done. With one thread it is a plain loop.
+// Runs task(context, i) for i = 0..count - 1, on the calling thread and whichever
+// helper threads are free, and returns when every one is done. The pieces may run
+// in any order and on any thread; with one thread it is a plain loop.
 using SharedTask = void (*)(void* context, int index);
 void run_shared(int count, SharedTask task, void* context);
 
@@ -28,9 +30,10 @@ void for_bands(int first, int last, int grain, const Part& part);
 // Rows of a 320-pixel frame per share of a full-frame pass (about a microsecond).
 inline constexpr int ROWS_PER_BAND = 8;
 
-// How many threads share the work, and so how many bands a pass is cut into: the
-// CPU's cores, at most 8, by default, or QUIB_THREADS; 1 runs everything on the
-// calling thread.
+// How many threads share the work now, and so how many pieces a pass is cut
+// into: by default the cores this process may use, at most 8, while the machine
+// has cores to spare and 1 while it has none; or as many as QUIB_THREADS or
+// set_shared_threads asks for (1 runs everything on the calling thread).
 void set_shared_threads(int threads);
 int shared_threads();
 
