@@ -22,8 +22,18 @@ constexpr int SHARP_WIDTH = 320 * 5;   // 5 x 6 blocks make the 1.2 : 1 pixels o
 constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth final scale
 // Behind by more than this, the machine catches up instead of waiting.
 constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
-// Sound queued ahead of the listener: enough to ride out a slow frame.
-constexpr std::int64_t SOUND_LATENCY_FRAMES = 48000 * 60 / 1000;
+// Sound queued ahead of the listener, in 48 kHz frames: enough to ride out what
+// stalls the host on a busy desktop (other programs holding the cores, a fullscreen
+// toggle, a resize). Each time the device runs dry anyway, the queue grows by a
+// step, up to the longest. The picture waits for the sound, so a longer queue only
+// delays what the viewer sees after a key (Esc ends the show at once all the same).
+constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = 48000 * 150 / 1000;
+constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = 48000 * 50 / 1000;
+constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = 48000 * 500 / 1000;
+// While the sound runs short, the picture is left unchanged at most this long.
+constexpr std::int64_t LONGEST_UNSHOWN_NS = 100 * NS_PER_MS;
+// Snapshots kept for the sound still queued: the longest queue's worth of retraces.
+constexpr std::size_t PENDING_SNAPSHOTS = 48;
 // The text screen's 720 x 400 dots in 2 x 3 blocks, before the smooth final scale.
 constexpr int TEXT_SHARP_WIDTH = TextScreen::WIDTH * 2;
 constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
@@ -33,7 +43,7 @@ constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
 }  // namespace
 
-LiveHost::LiveHost(Options options) : options_(options) {
+LiveHost::LiveHost(Options options) : options_(options), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
     return;
@@ -96,10 +106,12 @@ void LiveHost::open_sound() {
     std::fprintf(stderr, "quib: no sound device (%s); playing silently\n", SDL_GetError());
     return;
   }
-  SDL_PauseAudioDevice(audio_device_, 0);
+  // The device starts once the queue is full (queue_sound): playing from the first
+  // few milliseconds of sound would run dry at once.
 }
 
 LiveHost::~LiveHost() {
+  if (screenshot_writer_.joinable()) screenshot_writer_.join();
   if (audio_device_ != 0) {
     SDL_CloseAudioDevice(audio_device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -130,7 +142,7 @@ machine_ns LiveHost::heard_time() const {
 
 void LiveHost::frame(const Snapshot& snapshot) {
   // Shown once the world has caught up with its machine time (in paced).
-  if (pending_.size() >= 8) pending_.pop_front();
+  if (pending_.size() >= PENDING_SNAPSHOTS) pending_.pop_front();
   pending_.push_back(snapshot);
 }
 
@@ -158,10 +170,17 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     machine_origin_ = now;
   }
   queue_sound(machine, !caught_up);
+  // While the device plays, the real-time clock follows the device's, which a busy
+  // machine may run a little slow or fast: the host counts as behind only once the
+  // device has run dry and stayed so.
+  if (sound_playing_ && SDL_GetQueuedAudioSize(audio_device_) > 0) {
+    wall_origin_ = wall_ns();
+    machine_origin_ = heard_time();
+  }
   // Sleep until the world reaches this machine time: the device has played all but
   // its latency, or, with no device, the real-time clock has come this far.
   if (audio_device_ != 0) {
-    while (static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) > SOUND_LATENCY_FRAMES)
+    while (static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) > sound_queue_frames_)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else {
     for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
@@ -176,7 +195,13 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   }
   // At most one present per display refresh, so that vertical sync never holds the
   // machine back (70 Hz content on a 60 Hz display shows the newest frame each time).
-  if (due && wall_ns() - last_present_ns_ >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS) {
+  // Drawing the picture takes the longest; while the sound queue is less than half
+  // full the sound comes first and frames are dropped, up to a few in a row.
+  const std::int64_t since_present = wall_ns() - last_present_ns_;
+  const bool sound_short = sound_playing_ && static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) <
+                                                 sound_queue_frames_ / 2;
+  if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
+      (!sound_short || since_present >= LONGEST_UNSHOWN_NS)) {
     last_present_ns_ = wall_ns();
     present(shown_);
   }
@@ -197,9 +222,16 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   device_sound_.clear();
   resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
   if (device_sound_.empty()) return;
+  // Played out before more came: the device filled the wait with silence.
+  if (sound_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0)
+    sound_queue_frames_ = std::min(sound_queue_frames_ + SOUND_QUEUE_STEP_FRAMES, SOUND_QUEUE_LONGEST_FRAMES);
   if (queued_frames_ == 0) sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
   SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
   queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
+  if (!sound_playing_ && static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) >= sound_queue_frames_) {
+    sound_playing_ = true;
+    if (!paused_) SDL_PauseAudioDevice(audio_device_, 0);
+  }
 }
 
 void LiveHost::present(const Snapshot& snapshot) {
@@ -271,7 +303,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   // Machine time stands still: no sound is played and the real-time clock the
   // show is paced by does not count the pause.
   const std::int64_t paused_at = wall_ns();
-  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+  if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 1);
   if (shown_any_) present(shown_);
   while (paused_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -282,18 +314,23 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
       present(shown_);
     }
   }
-  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
+  if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 0);
   wall_origin_ += wall_ns() - paused_at;
 }
 
 void LiveHost::save_screenshot() {
   if (!shown_any_) return;
+  // Scaling and compressing take longer than a frame: done beside the show, so
+  // that neither the picture nor the sound waits for them.
+  if (screenshot_writer_.joinable()) screenshot_writer_.join();
   const std::string path = next_screenshot_name(".");
-  std::string error;
-  if (write_screenshot(shown_, path, error))
-    std::fprintf(stderr, "quib: saved %s (frame %lld)\n", path.c_str(), static_cast<long long>(shown_.index));
-  else
-    std::fprintf(stderr, "quib: %s\n", error.c_str());
+  screenshot_writer_ = std::thread([path, snapshot = shown_] {
+    std::string error;
+    if (write_screenshot(snapshot, path, error))
+      std::fprintf(stderr, "quib: saved %s (frame %lld)\n", path.c_str(), static_cast<long long>(snapshot.index));
+    else
+      std::fprintf(stderr, "quib: %s\n", error.c_str());
+  });
 }
 
 void LiveHost::print(std::string_view text) {

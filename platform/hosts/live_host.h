@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -77,6 +78,8 @@ class LiveHost : public Host {
   Resampler resampler_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
   std::int64_t queued_frames_ = 0;  // 48 kHz frames handed to the device so far
+  std::int64_t sound_queue_frames_;  // how much is kept queued ahead of the listener
+  bool sound_playing_ = false;       // the device has started (once its queue was full)
   machine_ns sound_origin_ = 0;     // machine time of the first frame handed to the device
   machine_ns last_paced_ = 0;
   std::int64_t last_present_ns_ = 0;
@@ -93,6 +96,7 @@ class LiveHost : public Host {
   bool window_closed_ = false;
   bool shown_any_ = false;
   TextScreen text_screen_;
+  std::thread screenshot_writer_;  // the last F12's file, written beside the show
 };
 
 }  // namespace pc
