@@ -27,7 +27,7 @@ constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
 // toggle, a resize). Each time the device runs dry anyway, the queue grows by a
 // step, up to the longest. The picture waits for the sound, so a longer queue only
 // delays what the viewer sees after a key (Esc ends the show at once all the same).
-constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = 48000 * 150 / 1000;
+constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = 48000 * 250 / 1000;
 constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = 48000 * 50 / 1000;
 constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = 48000 * 500 / 1000;
 // While the sound runs short, the picture is left unchanged at most this long.
@@ -186,6 +186,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
       std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
   }
+  toggle_fullscreen_when_covered();
   // Show the newest snapshot that is due; older ones were never visible.
   bool due = false;
   while (!pending_.empty() && pending_.front().time <= heard_time()) {
@@ -308,6 +309,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   while (paused_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     handle_events(machine, now);
+    toggle_fullscreen_when_covered();
     // Redrawn now and then: the window may have been uncovered or resized.
     if (shown_any_ && wall_ns() - last_present_ns_ > 100 * NS_PER_MS) {
       last_present_ns_ = wall_ns();
@@ -365,6 +367,18 @@ void LiveHost::show_end_screen() {
   }
 }
 
+void LiveHost::toggle_fullscreen_when_covered() {
+  if (!fullscreen_wanted_) return;
+  // The switch holds the host up for a tenth of a second or more (the window and
+  // its drawing surface are made anew): done once the queued sound covers that, or
+  // after half a second in any case.
+  const bool covered = !sound_playing_ || paused_ ||
+                       static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) >= sound_queue_frames_ * 3 / 4;
+  if (!covered && wall_ns() - fullscreen_wanted_ns_ < NS_PER_SECOND / 2) return;
+  fullscreen_wanted_ = false;
+  toggle_fullscreen();
+}
+
 void LiveHost::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -385,7 +399,10 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
       const bool first = down && event.key.repeat == 0;
       // Host keys, which a DOS program could never see.
       if (key.scancode == SDL_SCANCODE_F11 || (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0)) {
-        if (first) toggle_fullscreen();
+        if (first && !fullscreen_wanted_) {
+          fullscreen_wanted_ = true;
+          fullscreen_wanted_ns_ = wall_ns();
+        }
         continue;
       }
       if (key.scancode == SDL_SCANCODE_PAUSE) {

@@ -63,6 +63,7 @@ class LiveHost : public Host {
   void hold_while_paused(Machine& machine, machine_ns now);
   void save_screenshot();
   void toggle_fullscreen();
+  void toggle_fullscreen_when_covered();
   std::int64_t wall_ns() const;
 
   Options options_;
@@ -91,6 +92,8 @@ class LiveHost : public Host {
   machine_ns machine_origin_ = 0;
   bool started_ = false;
 
+  bool fullscreen_wanted_ = false;  // Alt+Enter or F11, waiting for enough sound queued
+  std::int64_t fullscreen_wanted_ns_ = 0;
   bool paused_ = false;
   bool show_counter_ = false;
   bool window_closed_ = false;
