@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "tests/e2e/run_command.h"
 
@@ -51,9 +53,11 @@ TEST(CommandLine, FramesAreSavedEveryNth) {
   std::filesystem::remove_all(dir);
   const auto r = run_command(quib() + " --headless --esc-at 300 --every 7 --frames " + dir.string());
   EXPECT_EQ(r.exit_code, 0);
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) count += entry.path().extension() == ".png";
-  EXPECT_EQ(count, 3);  // retraces 7, 14 and 21 fall within 300 ms
+  std::set<std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) saved.insert(entry.path().filename().string());
+  // Power-on's frame 0, then retraces 7, 14 and 21 within 300 ms.
+  EXPECT_EQ(saved, (std::set<std::string>{"frame_000000.png", "frame_000007.png", "frame_000014.png",
+                                          "frame_000021.png"}));
   std::filesystem::remove_all(dir);
 }
 
