@@ -31,8 +31,9 @@ const char* const HELP_TEXT =
     "  --frames DIR          with an offline run: save frames as PNG files in DIR\n"
     "  --every N             with --frames: save frames 0, N, 2N, ... (default 1)\n"
     "  --esc-at MS           with an offline run: press Esc at that machine time\n"
-    "                        (Esc on the terminal, Ctrl+C or SIGTERM ends any\n"
-    "                        offline run, keeping what it made; a second, at once)\n"
+    "                        (Esc on the terminal, Ctrl+C, SIGTERM or SIGHUP ends\n"
+    "                        any offline run, keeping what it made; a second\n"
+    "                        signal ends it at once, removing unfinished files)\n"
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";

@@ -115,6 +115,7 @@ std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<Pla
                                                            std::string& error) {
   std::vector<pc::OutputTarget> targets;
   std::vector<Identity> ids;
+  const std::vector<Identity> read = inputs();
   for (const PlannedOutput& output : outputs) {
     if (output.name == pc::STANDARD_OUTPUT_NAME && !output.streams && !output.folder) {
       error = output.option + " cannot write to standard output: give it a file name";
@@ -139,7 +140,7 @@ std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<Pla
         return std::nullopt;
       }
     }
-    for (const Identity& input : inputs()) {
+    for (const Identity& input : read) {
       if (id->exists && input.device == id->device && input.inode == id->inode) {
         error = output.option + " would overwrite " + output.name + ", which this run reads";
         return std::nullopt;

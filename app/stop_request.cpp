@@ -18,9 +18,9 @@ constexpr std::size_t STOP_SIGNAL_COUNT = std::size(STOP_SIGNALS);
 volatile std::sig_atomic_t signal_count = 0;
 bool key_pressed = false;
 // The handler may only read these: fixed buffers, filled before the run.
-constexpr std::size_t MOST_FILES = 8;
+constexpr std::sig_atomic_t MOST_FILES = 8;
 char files_to_remove[MOST_FILES][4096] = {};
-std::size_t file_count = 0;
+volatile std::sig_atomic_t file_count = 0;
 
 struct termios saved_terminal {};
 bool terminal_changed = false;
@@ -31,7 +31,7 @@ extern "C" void on_stop_signal(int) {
   signal_count = signal_count + 1;
   if (signal_count >= 2) {
     // Only async-signal-safe calls here.
-    for (std::size_t i = 0; i < file_count; ++i) ::unlink(files_to_remove[i]);
+    for (std::sig_atomic_t i = 0; i < file_count; ++i) ::unlink(files_to_remove[i]);
     if (terminal_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
     ::_exit(130);
   }
@@ -88,7 +88,7 @@ bool StopRequests::by_signal() const { return signal_count > 0; }
 void StopRequests::add_file_to_remove(const std::string& path) {
   if (file_count == MOST_FILES || path.size() >= sizeof files_to_remove[0]) return;
   std::strncpy(files_to_remove[file_count], path.c_str(), sizeof files_to_remove[0] - 1);
-  ++file_count;
+  file_count = file_count + 1;  // only once the name is whole
 }
 
 }  // namespace quib::app

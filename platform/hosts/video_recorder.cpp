@@ -90,6 +90,7 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   // The encoders' statistics are not for the viewer; real trouble comes back as errors.
   av_log_set_level(AV_LOG_ERROR);
   av_log_set_callback(keep_logged_error);
+  take_logged_error();  // what an earlier recorder left is not this one's
   path_ = options.path;
   const std::string cannot = "cannot record to " + path_ + ": ";
   const AVOutputFormat* container = av_guess_format(nullptr, path_.c_str(), nullptr);
@@ -374,7 +375,8 @@ void VideoRecorder::fail(const std::string& what, int code) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!error_.empty()) return;
-    error_ = cannot_write(path_, with_logged_error(what.empty() ? av_message(code) : what + " (" + av_message(code) + ")"));
+    const std::string reason = what.empty() ? av_message(code) : what + " (" + av_message(code) + ")";
+    error_ = cannot_write(path_, with_logged_error(reason));
     failed_ = true;
   }
   changed_.notify_all();

@@ -48,8 +48,8 @@ TEST_P(EveryWriter, WritesAFifoAsItIs) {
   std::string args = w.args;
   args.replace(args.find("{out}"), 5, dir / w.given);
   // The reader gives up in time if quib never opens the FIFO.
-  const auto r = run_command("timeout 60 cat " + fifo.string() + " > " + dir / "got" + " & c=$!; " + quib() + " " + args +
-                             " >/dev/null 2>&1; e=$?; wait $c; echo $e");
+  const auto r = run_command("timeout 60 cat " + fifo.string() + " > " + dir / "got" + " & c=$!; " + quib() + " " +
+                             args + " >/dev/null 2>&1; e=$?; wait $c; echo $e");
   EXPECT_EQ(r.out, "0\n");
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
   const std::string got = contents(dir.path() / "got");
