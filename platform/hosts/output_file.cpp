@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 // Standard output as it was before keep_standard_output_for_data, or -1.
 int data_output = -1;
 
-// The end of a chain of symlinks (a link's own target, not the folder it sits in);
-// the name itself when it is no link. ELOOP's limit.
+// Where a chain of symlinks ends that leads to nothing yet (ELOOP's limit of links).
 fs::path follow_links(const fs::path& name) {
   fs::path path = name;
   for (int hop = 0; hop < 40; ++hop) {
@@ -49,9 +48,12 @@ std::optional<OutputTarget> resolve_output(const std::string& name, std::string&
     target.final_path = name;
     return target;
   }
-  const fs::path end = follow_links(name);
+  // The kernel follows an existing name's links, /proc's own among them (where
+  // /dev/stdout leads); a new name may still be a link waiting for its target.
+  std::error_code ec;
+  fs::path absolute;
   struct stat st {};
-  if (::stat(end.c_str(), &st) == 0) {
+  if (::stat(name.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       error = cannot_write(name, "it is a folder");
       return std::nullopt;
@@ -60,13 +62,14 @@ std::optional<OutputTarget> resolve_output(const std::string& name, std::string&
       target.final_path = name;
       return target;
     }
-  } else if (errno != ENOENT) {
+    absolute = fs::canonical(name, ec);
+  } else if (errno == ENOENT) {
+    absolute = fs::absolute(follow_links(name), ec);
+    if (!ec) absolute = fs::weakly_canonical(absolute, ec);
+  } else {
     error = cannot_write(name, std::strerror(errno));
     return std::nullopt;
   }
-  std::error_code ec;
-  fs::path absolute = fs::absolute(end, ec);
-  if (!ec) absolute = fs::weakly_canonical(absolute, ec);
   if (ec) {
     error = cannot_write(name, ec.message());
     return std::nullopt;

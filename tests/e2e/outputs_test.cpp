@@ -112,6 +112,18 @@ TEST(Outputs, DashIsStandardOutputAndTheEndMessageMovesToStandardError) {
   EXPECT_EQ(le32(wav.out, 40), 0xFFFFFFFFu);
 }
 
+// What /dev/stdout is, made in the scratch folder: a link to the process's own
+// standard output, a pipe here. It is written as the pipe it is.
+TEST(Outputs, ALinkToStandardOutputIsWrittenAsThePipeItIs) {
+  ScratchFolder dir("stdout-link");
+  std::filesystem::create_symlink("/proc/self/fd/1", dir.path() / "stdout");
+  const auto r = run_command(quib() + " --headless --esc-at 1000 --timeline " + dir / "stdout" + " 2>&1 | cat");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("{\"event\":\"scene\"", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("{\"event\":\"end\""), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "stdout"));
+}
+
 TEST(Outputs, AWavFileGivesItsTrueLengths) {
   ScratchFolder dir("wav-lengths");
   ASSERT_EQ(quib_run("--headless --esc-at 1000 --wav " + dir / "s.wav").exit_code, 0);
