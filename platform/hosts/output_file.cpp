@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace pc {
 
@@ -125,13 +126,13 @@ bool OutputFile::commit(std::string& error) {
   const bool failed_before = failed();
   errno = 0;
   const bool flushed = std::fflush(stream_) == 0;
-  int reason = first_failure_ != 0 ? first_failure_ : errno;
+  int reason = std::exchange(first_failure_, 0);
+  if (reason == 0) reason = errno;
   const bool closed = std::fclose(stream_) == 0;
   if (reason == 0) reason = errno;
   stream_ = nullptr;
   const OutputTarget target = target_;
   target_ = {};  // closed: whatever happens now, nothing is left to discard
-  first_failure_ = 0;
   if (failed_before || !flushed || !closed) {
     error = cannot_write(target.name, reason != 0 ? std::strerror(reason) : "a write failed");
     if (!target.direct()) std::remove(target.temporary.c_str());
@@ -145,6 +146,7 @@ void OutputFile::discard() {
   stream_ = nullptr;
   if (!target_.direct()) std::remove(target_.temporary.c_str());
   target_ = {};
+  first_failure_ = 0;
 }
 
 bool place_output(const OutputTarget& target, std::string& error) {
