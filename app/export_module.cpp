@@ -1,12 +1,15 @@
 #include "app/export_module.h"
 
-#include "app/output_checks.h"
 #include "assets/assets.h"
+#include "platform/hosts/output_file.h"
 
 namespace quib::app {
 
 bool export_module(const std::string& path, std::string& error) {
-  return write_file_atomically(path, assets::module_file, assets::MODULE_BYTES, error);
+  pc::OutputFile file;
+  if (!file.open(path, error)) return false;
+  file.write(assets::module_file, assets::MODULE_BYTES);
+  return file.commit(error);
 }
 
 }  // namespace quib::app

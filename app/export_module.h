@@ -5,7 +5,7 @@
 
 namespace quib::app {
 
-// Written to a temporary name and renamed when complete.
+// An output file as output_file.h has it: complete, or not there at all.
 bool export_module(const std::string& path, std::string& error);
 
 }  // namespace quib::app

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/export_module.h"
 #include "app/options.h"
@@ -19,6 +20,7 @@
 #include "sharing/work_share.h"
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/offline_host.h"
+#include "platform/hosts/output_file.h"
 #include "platform/hosts/screenshot.h"
 #include "platform/hosts/skip_ahead_host.h"
 #include "platform/hosts/video_recorder.h"
@@ -28,9 +30,8 @@
 namespace {
 
 constexpr std::uint16_t CARD_BASE = 0x220;  // the probe finds it on its second try
-// One pass of the module, as the timeline measures it (the end event): where the
-// progress bar expects the show to end.
-constexpr pc::machine_ns SHOW_LENGTH = 157'134 * pc::NS_PER_MS;
+// Where the progress bar expects the show to end.
+constexpr pc::machine_ns SHOW_LENGTH = quib::app::SHOW_MS * pc::NS_PER_MS;
 // A key press lasts this long before its break code.
 constexpr pc::machine_ns KEY_HELD = 100 * pc::NS_PER_MS;
 
@@ -42,6 +43,20 @@ int fail(const std::string& message) {
 void press_esc(pc::Machine& machine, pc::machine_ns at) {
   machine.schedule_key(at, pc::SCAN_ESC);
   machine.schedule_key(at + KEY_HELD, pc::SCAN_ESC | pc::BREAK_BIT);
+}
+
+// Every file the run writes, for the checks made before it starts.
+std::vector<quib::app::PlannedOutput> planned_outputs(const quib::app::Options& o) {
+  std::vector<quib::app::PlannedOutput> planned;
+  auto plan = [&](const char* option, const std::string& name, bool folder, bool streams) {
+    if (!name.empty()) planned.push_back({option, name, folder, streams});
+  };
+  plan("--timeline", o.timeline_file, false, true);
+  plan("--wav", o.wav_file, false, true);
+  plan("--record", o.record_file, false, false);
+  if (o.screenshot_at_ms) plan("--screenshot-at", o.screenshot_file, false, false);
+  plan("--frames", o.frames_dir, true, false);
+  return planned;
 }
 
 std::string show_time(pc::machine_ns t) {
@@ -66,17 +81,38 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->export_module_file.empty()) {
-    if (!export_module(options->export_module_file, error)) return fail(error);
+    if (!check_outputs({{"--export-module", options->export_module_file}}, error) ||
+        !export_module(options->export_module_file, error))
+      return fail(error);
     return 0;
   }
-  if (!options->frames_dir.empty() && !check_writable_folder(options->frames_dir, error)) return fail(error);
-  if (!options->wav_file.empty() && !check_writable_file(options->wav_file, error)) return fail(error);
-  if (options->screenshot_at_ms && !check_writable_file(options->screenshot_file, error)) return fail(error);
+
+  // Offline runs stop on Ctrl+C or Esc at the terminal, heard from here on; the
+  // window has its own keys.
+  std::optional<StopRequests> stop;
+  if (options->offline()) stop.emplace();
+  const auto outputs = check_outputs(planned_outputs(*options), error);
+  if (!outputs) return fail(error);
+  for (const pc::OutputTarget& output : *outputs) {
+    if (output.standard_output) pc::keep_standard_output_for_data();
+    if (stop && !output.direct()) stop->add_file_to_remove(output.temporary);
+  }
+  // Opening a FIFO waits for its reader, where a stop can come.
+  auto refuse = [&](const std::string& why) {
+    const int code = fail(why);
+    return stop && stop->by_signal() ? 130 : code;
+  };
   const bool recording = !options->record_file.empty();
   pc::VideoRecorder recorder;
   if (recording &&
       !recorder.open({options->record_file, options->record_width, options->record_height, options->lossless}, error))
-    return fail(error);
+    return refuse(error);
+  const bool timeline_wanted = !options->timeline_file.empty();
+  TimelineWriter timeline;
+  if (timeline_wanted && !timeline.open(options->timeline_file, error)) return refuse(error);
+  const bool wav_wanted = !options->wav_file.empty();
+  pc::WavWriter wav;
+  if (wav_wanted && !wav.open(options->wav_file, pc::VideoRecorder::SOUND_RATE, error)) return refuse(error);
 
   // The host that shows the show; with a start point, behind one that skips ahead.
   std::unique_ptr<pc::OfflineHost> offline;
@@ -84,7 +120,7 @@ int main(int argc, char** argv) {
   pc::Host* shown = nullptr;
   if (options->offline()) {
     offline = std::make_unique<pc::OfflineHost>(
-        pc::OfflineHost::Options{options->frames_dir, options->every, !options->wav_file.empty() || recording});
+        pc::OfflineHost::Options{options->frames_dir, options->every, wav_wanted || recording});
     shown = offline.get();
   } else {
     live = std::make_unique<pc::LiveHost>(pc::LiveHost::Options{options->fullscreen, !options->no_sound});
@@ -94,14 +130,11 @@ int main(int argc, char** argv) {
   std::optional<pc::SkipAheadHost> skip;
   if (options->start_at) skip.emplace(*shown);
 
-  TimelineWriter timeline;
-  if (!options->timeline_file.empty() && !timeline.open(options->timeline_file, error)) return fail(error);
-
   pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : *shown,
                       pc::MachineConfig{options->no_sound ? std::uint16_t{0} : CARD_BASE, false});
   if (options->esc_at_ms) press_esc(machine, *options->esc_at_ms * pc::NS_PER_MS);
   ShowWatch watch(machine);
-  if (!options->timeline_file.empty()) timeline.attach(machine, watch);
+  if (timeline_wanted) timeline.attach(machine, watch);
 
   // Where the viewer joins: power-on, or the start point once the show gets there.
   pc::machine_ns joined_at = 0;
@@ -134,17 +167,23 @@ int main(int argc, char** argv) {
     if (only_the_screenshot) press_esc(machine, screenshot_at + 1);
   }
 
-  // Offline runs stop on Ctrl+C or Esc at the terminal; the window has its own keys.
-  std::optional<StopRequests> stop;
-  if (offline) stop.emplace();
   bool stopping = false;
-  std::size_t sound_taken = 0;  // of the offline host's sound, what the recorder has
-  auto feed_recorder = [&] {
+  // The card's sound as it comes, to the recorder and the WAV file: none is held.
+  auto pass_sound_on = [&] {
     std::vector<std::int16_t>& sound = offline->sound();
-    recorder.sound(sound.data() + sound_taken, (sound.size() - sound_taken) / 2);
-    // The WAV file needs the whole sound; otherwise it need not be kept.
-    if (options->wav_file.empty()) sound.clear();
-    sound_taken = sound.size();
+    if (recording) recorder.sound(sound.data(), sound.size() / 2);
+    if (wav_wanted) wav.append(sound.data(), sound.size() / 2);
+    sound.clear();
+  };
+  // A stop asked for, or an output that cannot be completed (a full disk, a closed
+  // pipe): the rest of the run would be lost work.
+  auto watch_for_stop = [&](pc::Machine& m) {
+    const bool output_failed =
+        recorder.failed() || timeline.failed() || wav.failed() || !offline->error().empty();
+    if (!stopping && (stop->requested() || output_failed)) {
+      stopping = true;
+      press_esc(m, m.now());
+    }
   };
   if (offline) {
     if (recording || screenshot) {
@@ -154,19 +193,14 @@ int main(int argc, char** argv) {
       };
     }
     offline->on_paced = [&](pc::Machine& m) {
-      if (recording) {
-        feed_recorder();
-        if (progress) progress->update(m.now(), recorder.frames_written());
-      }
-      if (!stopping && (stop->requested() || recorder.failed())) {
-        stopping = true;
-        press_esc(m, m.now());
-      }
+      if (recording || wav_wanted) pass_sound_on();
+      if (progress) progress->update(m.now(), recorder.frames_written());
+      watch_for_stop(m);
     };
+    if (skip) skip->while_unseen = watch_for_stop;
     offline->before_print = [&] {
       if (progress) progress->finish();
     };
-    if (recording) stop->set_file_to_remove(options->record_file + ".part");
   }
 
   const int code = machine.run(&quib::program_entry);
@@ -174,11 +208,13 @@ int main(int argc, char** argv) {
   if (progress) progress->finish();
 
   int status = code;
-  if (!options->timeline_file.empty() && !timeline.finish(machine, error)) status = fail(error);
-  if (offline != nullptr && !offline->error().empty()) status = fail("cannot save frames: " + offline->error());
-  if (offline != nullptr && (!options->wav_file.empty() || recording)) offline->finish_sound(machine);
-  if (!options->wav_file.empty() && !pc::write_wav(options->wav_file, offline->sound(), 48000, error))
-    status = fail(error);
+  if (timeline_wanted && !timeline.finish(machine, error)) status = fail(error);
+  if (offline != nullptr && !offline->error().empty()) status = fail(offline->error());
+  if (offline != nullptr && (wav_wanted || recording)) {
+    offline->finish_sound(machine);
+    pass_sound_on();
+  }
+  if (wav_wanted && !wav.finish(error)) status = fail(error);
   const bool never_joined = options->start_at && !skip->reached();
   if (never_joined && !recording)
     std::fprintf(stderr, "quib: the show ended before %s\n", options->start_at->text().c_str());
@@ -186,7 +222,6 @@ int main(int argc, char** argv) {
     // Nothing to record: the unfinished file goes with the recorder.
     status = fail("nothing recorded: the show ended before " + options->start_at->text());
   } else if (recording) {
-    feed_recorder();
     if (!recorder.finish(ended_at, error)) {
       status = fail(error);
     } else if (stopping) {

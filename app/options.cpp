@@ -1,8 +1,5 @@
 #include "app/options.h"
 
-#include <cerrno>
-#include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 namespace quib::app {
@@ -28,25 +25,36 @@ const char* const HELP_TEXT =
     "  --headless            run the whole show offline, with no window and no sound\n"
     "                        device, as fast as the CPU allows; print the end message\n"
     "  --wav FILE            render the show's sound offline to a 16-bit 48 kHz\n"
-    "                        stereo WAV\n"
+    "                        stereo WAV (- for standard output)\n"
     "  --timeline FILE       with an offline run: write what happened as JSON Lines\n"
+    "                        (- for standard output)\n"
     "  --frames DIR          with an offline run: save frames as PNG files in DIR\n"
-    "  --every N             with --frames: save every Nth frame (default 1)\n"
+    "  --every N             with --frames: save frames 0, N, 2N, ... (default 1)\n"
     "  --esc-at MS           with an offline run: press Esc at that machine time\n"
-    "                        (Esc on the terminal or Ctrl+C ends any offline run)\n"
+    "                        (Esc on the terminal, Ctrl+C, SIGTERM or SIGHUP ends\n"
+    "                        any offline run, keeping what it made; a second\n"
+    "                        signal ends it at once, removing unfinished files)\n"
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";
 
 namespace {
 
-bool parse_number(std::string_view text, std::int64_t& out) {
+// The longest machine time an option takes: an hour, well past the show's end, and
+// far from what nanoseconds of machine time can hold.
+constexpr std::int64_t LONGEST_MS = 3'600'000;
+constexpr std::int64_t MOST_FRAMES_APART = 1'000'000;
+
+// Digits only, up to `most`: no sign, no spaces, nothing that overflows.
+bool parse_number(std::string_view text, std::int64_t most, std::int64_t& out) {
   if (text.empty()) return false;
-  std::string copy(text);
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(copy.c_str(), &end, 10);
-  if (errno != 0 || end == nullptr || *end != '\0' || value < 0) return false;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const int digit = c - '0';
+    if (value > (most - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
   out = value;
   return true;
 }
@@ -55,9 +63,9 @@ bool parse_size(std::string_view text, int& width, int& height) {
   const auto x = text.find('x');
   if (x == std::string_view::npos) return false;
   std::int64_t w = 0, h = 0;
-  if (!parse_number(text.substr(0, x), w) || !parse_number(text.substr(x + 1), h)) return false;
-  width = static_cast<int>(std::min<std::int64_t>(w, 100000));
-  height = static_cast<int>(std::min<std::int64_t>(h, 100000));
+  if (!parse_number(text.substr(0, x), 100000, w) || !parse_number(text.substr(x + 1), 100000, h)) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
   return true;
 }
 
@@ -75,14 +83,26 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       out = argv[++i];
       return true;
     };
-    auto number = [&](std::int64_t& out) {
+    // A file or folder name: an empty one names nothing.
+    auto name = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) error = std::string(arg) + " takes a file name, not ''";
+      return !out.empty();
+    };
+    auto number = [&](std::int64_t least, std::int64_t most, const char* what, const std::string& note,
+                      std::int64_t& out) {
       std::string text;
       if (!value(text)) return false;
-      if (!parse_number(text, out)) {
-        error = std::string(arg) + " takes a whole number, not '" + text + "'";
+      if (!parse_number(text, most, out) || out < least) {
+        error = std::string(arg) + " takes " + what + " from " + std::to_string(least) + " to " + std::to_string(most) +
+                note + ", not '" + text + "'";
         return false;
       }
       return true;
+    };
+    auto milliseconds = [&](std::int64_t& out) {
+      return number(0, LONGEST_MS, "a machine time in ms",
+                    " (an hour; the show ends at " + std::to_string(SHOW_MS) + ")", out);
     };
     std::int64_t n = 0;
     if (arg == "--help" || arg == "-h") o.help = true;
@@ -90,11 +110,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     else if (arg == "--headless") o.headless = true;
     else if (arg == "--fullscreen") o.fullscreen = true;
     else if (arg == "--no-sound") o.no_sound = true;
-    else if (arg == "--frames") { if (!value(o.frames_dir)) return std::nullopt; }
-    else if (arg == "--timeline") { if (!value(o.timeline_file)) return std::nullopt; }
-    else if (arg == "--wav") { if (!value(o.wav_file)) return std::nullopt; }
-    else if (arg == "--export-module") { if (!value(o.export_module_file)) return std::nullopt; }
-    else if (arg == "--record") { if (!value(o.record_file)) return std::nullopt; }
+    else if (arg == "--frames") { if (!name(o.frames_dir)) return std::nullopt; }
+    else if (arg == "--timeline") { if (!name(o.timeline_file)) return std::nullopt; }
+    else if (arg == "--wav") { if (!name(o.wav_file)) return std::nullopt; }
+    else if (arg == "--export-module") { if (!name(o.export_module_file)) return std::nullopt; }
+    else if (arg == "--record") { if (!name(o.record_file)) return std::nullopt; }
     else if (arg == "--lossless") o.lossless = true;
     else if (arg == "--record-size") {
       std::string text;
@@ -112,19 +132,15 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.start_at = parse_start_point(text, error);
       if (!o.start_at) return std::nullopt;
     } else if (arg == "--screenshot-at") {
-      if (!number(n)) return std::nullopt;
+      if (!milliseconds(n)) return std::nullopt;
       o.screenshot_at_ms = n;
-      if (!value(o.screenshot_file)) return std::nullopt;
+      if (!name(o.screenshot_file)) return std::nullopt;
     }
     else if (arg == "--every") {
-      if (!number(n)) return std::nullopt;
-      if (n < 1) {
-        error = "--every takes a number of 1 or more";
-        return std::nullopt;
-      }
-      o.every = static_cast<int>(n > 1000000 ? 1000000 : n);
+      if (!number(1, MOST_FRAMES_APART, "a number of frames", "", n)) return std::nullopt;
+      o.every = static_cast<int>(n);
     } else if (arg == "--esc-at") {
-      if (!number(n)) return std::nullopt;
+      if (!milliseconds(n)) return std::nullopt;
       o.esc_at_ms = n;
     } else {
       error = "unknown option '" + std::string(arg) + "' (see --help)";

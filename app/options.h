@@ -9,6 +9,10 @@
 
 namespace quib::app {
 
+// One pass of the module, as the timeline measures it (the end event): where the
+// show ends unless Esc ends it first.
+inline constexpr std::int64_t SHOW_MS = 157'134;
+
 struct Options {
   bool headless = false;
   bool fullscreen = false;

@@ -1,5 +1,8 @@
 #include "app/output_checks.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,9 +10,50 @@
 
 namespace quib::app {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a name stands for: its final path, and the file itself where one exists,
+// which catches a second name for it (a link, /dev/stdout for "-").
+struct Identity {
+  std::string path, temporary;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+void identify(Identity& id, const struct stat& st) {
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+}
+
+bool same_file(const Identity& a, const Identity& b) {
+  if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) return true;
+  return a.path == b.path || (!a.temporary.empty() && a.temporary == b.path) ||
+         (!b.temporary.empty() && b.temporary == a.path);
+}
+
+// A frame file in the frames folder: --frames writes those names.
+bool inside_frames(const Identity& file, const Identity& folder) {
+  const fs::path path(file.path);
+  const std::string name = path.filename().string();
+  return path.parent_path() == fs::path(folder.path) && name.rfind("frame_", 0) == 0;
+}
+
+// What the run itself reads: overwriting it would destroy the run's own input.
+std::vector<Identity> inputs() {
+  std::vector<Identity> read;
+  struct stat st {};
+  if (::stat("/proc/self/exe", &st) == 0) identify(read.emplace_back(), st);
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) identify(read.emplace_back(), st);
+  return read;
+}
+
 bool check_writable_folder(const std::string& folder, std::string& error) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  fs::create_directories(folder, ec);
   const std::string probe = folder + "/.quib-write-test";
   std::FILE* f = std::fopen(probe.c_str(), "w");
   if (f == nullptr) {
@@ -21,39 +65,97 @@ bool check_writable_folder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool check_writable_file(const std::string& path, std::string& error) {
-  const std::string temporary = path + ".part";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+// A regular file is tried through its temporary (then removed); a special file or
+// standard output is only asked: opening a FIFO would wait for its reader.
+bool check_writable_file(const pc::OutputTarget& target, std::string& error) {
+  if (target.standard_output) return true;
+  if (target.direct()) {
+    if (::access(target.name.c_str(), W_OK) == 0) return true;
+    error = pc::cannot_write(target.name, std::strerror(errno));
+    return false;
+  }
+  std::FILE* f = std::fopen(target.temporary.c_str(), "wb");
   if (f == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = pc::cannot_write(target.name, std::strerror(errno));
     return false;
   }
   std::fclose(f);
-  std::remove(temporary.c_str());
+  std::remove(target.temporary.c_str());
   return true;
 }
 
-bool write_file_atomically(const std::string& path, const void* bytes, std::size_t size, std::string& error) {
-  const std::string temporary = path + ".part";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+std::optional<Identity> identify_folder(const PlannedOutput& output, std::string& error) {
+  Identity id;
+  struct stat st {};
+  if (::stat(output.name.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) {
+      error = "cannot save frames in " + output.name + ": it is not a folder";
+      return std::nullopt;
+    }
+    identify(id, st);
   }
-  const bool written = std::fwrite(bytes, 1, size, f) == size;
-  const int saved_errno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "cannot write " + path + ": " + std::strerror(written ? errno : saved_errno);
-    std::remove(temporary.c_str());
-    return false;
+  std::error_code ec;
+  id.path = fs::weakly_canonical(fs::absolute(output.name, ec), ec).string();
+  return id;
+}
+
+Identity identify_file(const PlannedOutput& output, const pc::OutputTarget& target) {
+  Identity id;
+  id.path = target.final_path;
+  id.temporary = target.temporary;
+  struct stat st {};
+  const bool found = target.standard_output ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(output.name.c_str(), &st) == 0;
+  if (found) identify(id, st);
+  return id;
+}
+
+}  // namespace
+
+std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<PlannedOutput>& outputs,
+                                                           std::string& error) {
+  std::vector<pc::OutputTarget> targets;
+  std::vector<Identity> ids;
+  const std::vector<Identity> read = inputs();
+  for (const PlannedOutput& output : outputs) {
+    if (output.name == pc::STANDARD_OUTPUT_NAME && !output.streams && !output.folder) {
+      error = output.option + " cannot write to standard output: give it a file name";
+      return std::nullopt;
+    }
+    std::optional<Identity> id;
+    if (output.folder) {
+      id = identify_folder(output, error);
+    } else {
+      const auto target = pc::resolve_output(output.name, error);
+      if (!target) return std::nullopt;
+      targets.push_back(*target);
+      id = identify_file(output, *target);
+    }
+    if (!id) return std::nullopt;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const PlannedOutput& other = outputs[i];
+      const bool clash = same_file(*id, ids[i]) || (other.folder && !output.folder && inside_frames(*id, ids[i])) ||
+                         (output.folder && !other.folder && inside_frames(ids[i], *id));
+      if (clash) {
+        error = other.option + " and " + output.option + " would both write " + output.name + ": give each its own";
+        return std::nullopt;
+      }
+    }
+    for (const Identity& input : read) {
+      if (id->exists && input.device == id->device && input.inode == id->inode) {
+        error = output.option + " would overwrite " + output.name + ", which this run reads";
+        return std::nullopt;
+      }
+    }
+    ids.push_back(*id);
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
+  // Only now anything is made: the probes, and the frames folder.
+  std::size_t file = 0;
+  for (const PlannedOutput& output : outputs) {
+    const bool writable = output.folder ? check_writable_folder(output.name, error)
+                                        : check_writable_file(targets[file++], error);
+    if (!writable) return std::nullopt;
   }
-  return true;
+  return targets;
 }
 
 }  // namespace quib::app

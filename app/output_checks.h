@@ -1,18 +1,27 @@
-// Output files of offline runs: checks made before the run, and files written after.
+// The outputs of a run, checked together before it starts, so that a run that
+// could not keep its work does not begin: one line, and nothing written.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/hosts/output_file.h"
 
 namespace quib::app {
 
-// True if files can be created in `folder` (created if missing).
-bool check_writable_folder(const std::string& folder, std::string& error);
+struct PlannedOutput {
+  std::string option;  // as the user typed it: "--wav"
+  std::string name;
+  bool folder = false;   // --frames: files are made in it
+  bool streams = false;  // "-" is standard output
+};
 
-// True if `path` can be created (checked through its temporary name, then removed).
-bool check_writable_file(const std::string& path, std::string& error);
-
-// Writes `bytes` to `path` through a temporary name renamed when complete.
-bool write_file_atomically(const std::string& path, const void* bytes, std::size_t size, std::string& error);
+// Refuses a file name given to two outputs (one's temporary counting as its name),
+// a folder where a file is wanted and the reverse, an output that is also what the
+// run reads (the executable, standard input), and what cannot be written. Returns
+// the file outputs' targets, in the order given (folders left out).
+std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<PlannedOutput>& outputs,
+                                                           std::string& error);
 
 }  // namespace quib::app

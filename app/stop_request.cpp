@@ -5,24 +5,33 @@
 
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 namespace quib::app {
 
 namespace {
 
+// Ctrl+C, kill's default and a closed terminal.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t STOP_SIGNAL_COUNT = std::size(STOP_SIGNALS);
+
 volatile std::sig_atomic_t signal_count = 0;
 bool key_pressed = false;
-char file_to_remove[4096] = {};
+// The handler may only read these: fixed buffers, filled before the run.
+constexpr std::sig_atomic_t MOST_FILES = 8;
+char files_to_remove[MOST_FILES][4096] = {};
+volatile std::sig_atomic_t file_count = 0;
 
 struct termios saved_terminal {};
 bool terminal_changed = false;
-struct sigaction saved_int {}, saved_term {};
+struct sigaction saved_actions[STOP_SIGNAL_COUNT] = {};
+struct sigaction saved_pipe {};
 
 extern "C" void on_stop_signal(int) {
   signal_count = signal_count + 1;
   if (signal_count >= 2) {
     // Only async-signal-safe calls here.
-    if (file_to_remove[0] != '\0') ::unlink(file_to_remove);
+    for (std::sig_atomic_t i = 0; i < file_count; ++i) ::unlink(files_to_remove[i]);
     if (terminal_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
     ::_exit(130);
   }
@@ -33,12 +42,17 @@ extern "C" void on_stop_signal(int) {
 StopRequests::StopRequests() {
   signal_count = 0;
   key_pressed = false;
-  file_to_remove[0] = '\0';
+  file_count = 0;
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &saved_int);
-  sigaction(SIGTERM, &action, &saved_term);
+  for (std::size_t i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &saved_actions[i]);
+  // A reader that goes away (a pipe closed early) is a failed write, reported as one,
+  // not a silent end that leaves the other outputs half written.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_pipe);
   // Reading the terminal from the background would stop the process: only in front.
   if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
       ::tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
@@ -53,9 +67,9 @@ StopRequests::StopRequests() {
 StopRequests::~StopRequests() {
   if (terminal_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   terminal_changed = false;
-  sigaction(SIGINT, &saved_int, nullptr);
-  sigaction(SIGTERM, &saved_term, nullptr);
-  file_to_remove[0] = '\0';
+  for (std::size_t i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &saved_actions[i], nullptr);
+  sigaction(SIGPIPE, &saved_pipe, nullptr);
+  file_count = 0;
 }
 
 bool StopRequests::requested() {
@@ -71,8 +85,10 @@ bool StopRequests::requested() {
 
 bool StopRequests::by_signal() const { return signal_count > 0; }
 
-void StopRequests::set_file_to_remove(const std::string& path) {
-  std::strncpy(file_to_remove, path.c_str(), sizeof file_to_remove - 1);
+void StopRequests::add_file_to_remove(const std::string& path) {
+  if (file_count == MOST_FILES || path.size() >= sizeof files_to_remove[0]) return;
+  std::strncpy(files_to_remove[file_count], path.c_str(), sizeof files_to_remove[0] - 1);
+  file_count = file_count + 1;  // only once the name is whole
 }
 
 }  // namespace quib::app

@@ -1,7 +1,8 @@
-// Stopping an offline run from the terminal: Ctrl+C (or SIGTERM), or Esc typed on
-// the terminal. The run then ends as if Esc were pressed on the emulated keyboard,
-// so the program shuts down normally and every output is completed. A second Ctrl+C
-// ends the process at once, removing the file being written.
+// Stopping an offline run from the terminal: Ctrl+C (or SIGTERM, or SIGHUP from a
+// closed terminal), or Esc typed on the terminal. The run then ends as if Esc were
+// pressed on the emulated keyboard, so the program shuts down normally and every
+// output is completed. A second signal ends the process at once, removing the
+// files being written.
 #pragma once
 
 #include <string>
@@ -21,8 +22,8 @@ class StopRequests {
   bool requested();
   // By a signal rather than a key.
   bool by_signal() const;
-  // The file a second Ctrl+C removes.
-  void set_file_to_remove(const std::string& path);
+  // A file a second signal removes (a temporary not yet given its name).
+  void add_file_to_remove(const std::string& path);
 };
 
 }  // namespace quib::app

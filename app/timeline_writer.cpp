@@ -1,20 +1,15 @@
 #include "app/timeline_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "music/music.h"
 
 namespace quib::app {
 
-bool TimelineWriter::open(const std::string& path, std::string& error) {
-  path_ = path;
-  temporary_ = path + ".part";
-  file_ = std::fopen(temporary_.c_str(), "w");
-  if (file_ == nullptr) {
-    error = "cannot write timeline " + path + ": " + std::strerror(errno);
-    return false;
-  }
+bool TimelineWriter::open(const std::string& name, std::string& error) {
+  if (!file_.open(name, error)) return false;
+  // A reader at a pipe follows the show a line at a time.
+  if (file_.target().direct()) std::setvbuf(file_.stream(), nullptr, _IOLBF, 0);
   return true;
 }
 
@@ -24,22 +19,15 @@ void TimelineWriter::attach(pc::Machine& machine, ShowWatch& watch) {
   watch.on_timer_interrupt([this] { after_interrupt(); });
 }
 
-TimelineWriter::~TimelineWriter() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    std::remove(temporary_.c_str());
-  }
-}
-
 std::int64_t TimelineWriter::frame_number() const { return pc::Vga::retraces_begun(machine_->now()) - 1; }
 std::int64_t TimelineWriter::t_ms() const { return machine_->now() / pc::NS_PER_MS; }
 
 void TimelineWriter::line(const char* text) {
-  if (file_ != nullptr && std::fputs(text, file_) < 0) failed_ = true;
+  file_.write(text, std::strlen(text));
 }
 
 void TimelineWriter::scene_started(int scene) {
-  if (machine_ == nullptr || file_ == nullptr) return;
+  if (machine_ == nullptr || !file_.is_open()) return;
   char text[200];
   std::snprintf(text, sizeof text,
                 "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n", scene,
@@ -49,7 +37,7 @@ void TimelineWriter::scene_started(int scene) {
 }
 
 void TimelineWriter::after_interrupt() {
-  if (file_ == nullptr) return;
+  if (!file_.is_open()) return;
   char text[200];
   if (song_order != last_order_) {
     last_order_ = song_order;
@@ -72,14 +60,7 @@ bool TimelineWriter::finish(pc::Machine& machine, std::string& error) {
   std::snprintf(text, sizeof text, "{\"event\":\"end\",\"frames\":%lld,\"t_ms\":%lld}\n",
                 static_cast<long long>(frame_number()), static_cast<long long>(t_ms()));
   line(text);
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (failed_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error = "cannot write timeline " + path_ + ": " + std::strerror(errno);
-    std::remove(temporary_.c_str());
-    return false;
-  }
-  return true;
+  return file_.commit(error);
 }
 
 }  // namespace quib::app

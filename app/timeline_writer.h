@@ -7,19 +7,21 @@
 #include <string>
 
 #include "app/show_watch.h"
+#include "platform/hosts/output_file.h"
 #include "platform/machine.h"
 
 namespace quib::app {
 
 class TimelineWriter {
  public:
-  // Opens a temporary file beside `path`; returns false with a one-line error.
-  bool open(const std::string& path, std::string& error);
+  // Opens the output (see output_file.h); returns false with a one-line error.
+  bool open(const std::string& name, std::string& error);
   // Starts watching the machine and the program.
   void attach(pc::Machine& machine, ShowWatch& watch);
-  // Writes the end event and renames the file into place.
+  // A write has failed already (a full disk, a closed pipe).
+  bool failed() const { return file_.failed(); }
+  // Writes the end event and completes the output.
   bool finish(pc::Machine& machine, std::string& error);
-  ~TimelineWriter();
 
  private:
   void scene_started(int scene);
@@ -28,12 +30,10 @@ class TimelineWriter {
   std::int64_t frame_number() const;
   std::int64_t t_ms() const;
 
-  std::FILE* file_ = nullptr;
-  std::string path_, temporary_;
+  pc::OutputFile file_;
   pc::Machine* machine_ = nullptr;
   std::uint8_t last_sync_ = 0;
   std::uint16_t last_order_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace quib::app

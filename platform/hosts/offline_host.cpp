@@ -14,7 +14,15 @@ OfflineHost::OfflineHost(Options options) : options_(std::move(options)) {
 void OfflineHost::frame(const Snapshot& snapshot) {
   ++frames_seen_;
   if (on_frame) on_frame(snapshot);
-  if (options_.frames_dir.empty() || snapshot.index % options_.every != 0 || !error_.empty()) return;
+  if (options_.frames_dir.empty()) return;
+  // Frame 0 is what the screen shows from power-on to the first retrace, which
+  // takes no snapshot: the blank text screen. A run that joins later never saw it.
+  if (frames_seen_ == 1 && snapshot.index == 1) save_frame(Snapshot{});
+  if (snapshot.index % options_.every == 0) save_frame(snapshot);
+}
+
+void OfflineHost::save_frame(const Snapshot& snapshot) {
+  if (!error_.empty()) return;
   char name[64];
   std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(snapshot.index));
   const auto rgb = snapshot_rgb(snapshot);

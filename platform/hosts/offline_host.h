@@ -16,7 +16,7 @@ namespace pc {
 class OfflineHost : public Host {
  public:
   struct Options {
-    std::string frames_dir;  // save every `every`-th retrace snapshot here, if not empty
+    std::string frames_dir;  // save frames 0, every, 2 x every, ... here, if not empty
     int every = 1;
     bool collect_sound = false;
   };
@@ -35,7 +35,7 @@ class OfflineHost : public Host {
   // Takes the rest and empties the resampler: the sound is complete.
   void finish_sound(Machine& machine);
 
-  // The first failure to write a frame, if any.
+  // The first failure to write a frame, if any: no frame is saved after it.
   const std::string& error() const { return error_; }
   std::int64_t frames_seen() const { return frames_seen_; }
 
@@ -47,6 +47,8 @@ class OfflineHost : public Host {
   std::function<void()> before_print;
 
  private:
+  void save_frame(const Snapshot& snapshot);
+
   Options options_;
   Resampler resampler_;
   double stream_rate_ = 0.0;  // the chip's frame rate the resampler's stream runs at

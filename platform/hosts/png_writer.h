@@ -15,8 +15,8 @@ inline std::uint8_t dac_to_8bit(std::uint8_t c) { return static_cast<std::uint8_
 // The snapshot as 320 x 200 RGB (text mode gives black).
 std::vector<std::uint8_t> snapshot_rgb(const Snapshot& snapshot);
 
-// Writes width x height RGB pixels; returns false (with errno-style message in
-// `error`) when the file cannot be written.
+// Writes width x height RGB pixels as an output file (see output_file.h); false
+// with a one-line `error`, and nothing left, when it cannot be written.
 bool write_png(const std::string& path, const std::uint8_t* rgb, int width, int height, std::string& error);
 
 }  // namespace pc

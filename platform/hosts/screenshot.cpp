@@ -11,20 +11,7 @@ namespace pc {
 bool write_screenshot(const Snapshot& snapshot, const std::string& path, std::string& error) {
   SharpScaler scaler(SHARP_DEFAULT_WIDTH, SHARP_DEFAULT_HEIGHT, AV_PIX_FMT_RGB24);
   const auto& rgb = scaler.rgb(snapshot);
-  const std::string temporary = path + ".part";
-  if (!write_png(temporary, rgb.data(), scaler.width(), scaler.height(), error)) {
-    std::remove(temporary.c_str());
-    error = "cannot write " + path + error.substr(temporary.size());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    error = "cannot write " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return write_png(path, rgb.data(), scaler.width(), scaler.height(), error);
 }
 
 std::string next_screenshot_name(const std::string& folder) {

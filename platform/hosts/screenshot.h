@@ -7,8 +7,8 @@
 
 namespace pc {
 
-// Writes the snapshot through a temporary name renamed when complete; false with a
-// one-line `error` (and no file) when it cannot be written.
+// Writes the snapshot as an output file (see output_file.h); false with a one-line
+// `error` (and no file) when it cannot be written.
 bool write_screenshot(const Snapshot& snapshot, const std::string& path, std::string& error);
 
 // The first of quib-0001.png, quib-0002.png, ... that does not exist in `folder`.

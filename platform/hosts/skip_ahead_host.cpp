@@ -22,6 +22,7 @@ void SkipAheadHost::paced(Machine& machine, machine_ns now) {
   // Until the start point the card's voices only move: nothing of it is heard.
   if (Gf1* card = machine.gf1()) card->set_unheard(true);
   drop_sound(machine);
+  if (while_unseen) while_unseen(machine);
 }
 
 void SkipAheadHost::drop_sound(Machine& machine) {

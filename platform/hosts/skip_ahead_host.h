@@ -4,6 +4,8 @@
 // and every sound is the one the full run has there.
 #pragma once
 
+#include <functional>
+
 #include "platform/host.h"
 
 namespace pc {
@@ -26,6 +28,10 @@ class SkipAheadHost : public Host {
   void paced(Machine& machine, machine_ns now) override;
   // The program's text always reaches the terminal, start point or not.
   void print(std::string_view text) override { shown_.print(text); }
+
+  // At the end of every wait before the start point, where the shown host's own
+  // pacing is not called: what must be heard all along (a stop) looks in here.
+  std::function<void(Machine&)> while_unseen;
 
  private:
   void drop_sound(Machine& machine);

@@ -7,14 +7,16 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
+#include "platform/hosts/output_file.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -42,11 +44,30 @@ std::string extension_of(const std::string& path) {
   return ext.empty() ? std::string("no extension") : "'" + ext + "'";
 }
 
-// An existing device or pipe (/dev/full, a FIFO) is written as it is: it cannot be
-// replaced by renaming a finished file onto it.
-bool is_special_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+// FFmpeg would print its own lines; the last error it logged goes into ours.
+std::mutex logged_mutex;
+std::string logged_error;
+
+extern "C" void keep_logged_error(void* /*context*/, int level, const char* format, va_list args) {
+  if (level > AV_LOG_ERROR) return;
+  char text[256];
+  const int written = std::vsnprintf(text, sizeof text, format, args);
+  if (written <= 0) return;
+  std::size_t length = std::min(static_cast<std::size_t>(written), sizeof text - 1);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == ' ')) --length;
+  if (length == 0) return;
+  std::lock_guard<std::mutex> lock(logged_mutex);
+  logged_error.assign(text, length);
+}
+
+std::string take_logged_error() {
+  std::lock_guard<std::mutex> lock(logged_mutex);
+  return std::exchange(logged_error, {});
+}
+
+std::string with_logged_error(const std::string& reason) {
+  const std::string logged = take_logged_error();
+  return logged.empty() ? reason : reason + "; " + logged;
 }
 
 }  // namespace
@@ -56,7 +77,7 @@ VideoRecorder::VideoRecorder() = default;
 VideoRecorder::~VideoRecorder() {
   stop_encoding();
   if (file_open_ && format_ != nullptr) avio_closep(&format_->pb);
-  if (!finished_ && via_temporary_ && !written_path_.empty()) std::remove(written_path_.c_str());
+  if (!finished_ && created_ && !output_.direct()) std::remove(output_.temporary.c_str());
   for (AVFrame*& picture : pictures_) av_frame_free(&picture);
   for (Job& job : jobs_) av_frame_free(&job.frame);
   av_packet_free(&packet_);
@@ -68,6 +89,8 @@ VideoRecorder::~VideoRecorder() {
 bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   // The encoders' statistics are not for the viewer; real trouble comes back as errors.
   av_log_set_level(AV_LOG_ERROR);
+  av_log_set_callback(keep_logged_error);
+  take_logged_error();  // what an earlier recorder left is not this one's
   path_ = options.path;
   const std::string cannot = "cannot record to " + path_ + ": ";
   const AVOutputFormat* container = av_guess_format(nullptr, path_.c_str(), nullptr);
@@ -93,8 +116,10 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
             " sound; use .mkv or .mp4";
     return false;
   }
-  via_temporary_ = !is_special_file(path_);
-  const std::string target = via_temporary_ ? path_ + ".part" : path_;
+  const auto output = resolve_output(path_, error);
+  if (!output) return false;
+  output_ = *output;
+  const std::string target = output_.direct() ? path_ : output_.temporary;
   if (avformat_alloc_output_context2(&format_, container, nullptr, target.c_str()) < 0 || format_ == nullptr) {
     error = cannot + "cannot start the " + container->name + " writer";
     return false;
@@ -106,11 +131,11 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
 
   const int opened = avio_open(&format_->pb, target.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) {
-    error = "cannot write " + path_ + ": " + av_message(opened);
+    error = cannot_write(path_, with_logged_error(av_message(opened)));
     return false;
   }
   file_open_ = true;
-  written_path_ = target;
+  created_ = true;
   AVDictionary* muxer_options = nullptr;
   // MP4: the index goes to the front once the file is complete, so that a player
   // can start before it has the whole file.
@@ -118,7 +143,7 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   const int header = avformat_write_header(format_, &muxer_options);
   av_dict_free(&muxer_options);
   if (header < 0) {
-    error = "cannot write " + path_ + ": " + av_message(header);
+    error = cannot_write(path_, with_logged_error(av_message(header)));
     return false;
   }
   encoder_ = std::thread([this] { encode_jobs(); });
@@ -350,7 +375,8 @@ void VideoRecorder::fail(const std::string& what, int code) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!error_.empty()) return;
-    error_ = "cannot write " + path_ + ": " + (what.empty() ? av_message(code) : what + " (" + av_message(code) + ")");
+    const std::string reason = what.empty() ? av_message(code) : what + " (" + av_message(code) + ")";
+    error_ = cannot_write(path_, with_logged_error(reason));
     failed_ = true;
   }
   changed_.notify_all();
@@ -402,8 +428,7 @@ bool VideoRecorder::finish(machine_ns end, std::string& error) {
     file_open_ = false;
     if (closed < 0) fail("", closed);
   }
-  if (!failed() && via_temporary_ && std::rename(written_path_.c_str(), path_.c_str()) != 0)
-    fail("cannot give the finished file its name", AVERROR(errno));
+  if (!failed() && !place_output(output_, error_)) failed_ = true;
   if (failed()) {
     error = this->error();
     return false;

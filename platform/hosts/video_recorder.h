@@ -5,8 +5,9 @@
 //
 // Frame k of the file is the snapshot of retrace first + k, shown from machine time
 // retrace_start(first + k); sound sample n is what the card played at
-// retrace_start(first) + n / 48,000 s. The file is written under a temporary name
-// and moved to its own name only when it is complete.
+// retrace_start(first) + n / 48,000 s. The file is an output file as output_file.h
+// has it: a regular file is written under a temporary name and moved to its own
+// name only when it is complete.
 //
 // The pictures are scaled on the caller's thread; encoding and writing run on a
 // thread of their own, so that the machine, the scaling and the encoder overlap.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/output_file.h"
 #include "platform/hosts/sharp_scaler.h"
 #include "platform/machine_time.h"
 
@@ -92,8 +94,9 @@ class VideoRecorder {
   void fail(const std::string& what, int code);
   void stop_encoding();
 
-  std::string path_, written_path_;
-  bool via_temporary_ = true;
+  std::string path_;
+  OutputTarget output_;
+  bool created_ = false;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* video_ = nullptr;
   AVCodecContext* audio_ = nullptr;

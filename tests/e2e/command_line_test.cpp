@@ -3,8 +3,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
 
-#include "tests/e2e/run_command.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace quib::testing {
 namespace {
@@ -29,14 +34,76 @@ TEST(CommandLine, HelpDocumentsEveryOption) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
-TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLine) {
-  const char* cases[] = {"--bogus", "--every", "--every x --headless", "--esc-at -5 --headless", "--frames /tmp"};
-  for (const char* args : cases) {
-    const auto r = run_command(quib() + " " + args + " 2>&1 >/dev/null");
-    EXPECT_EQ(r.exit_code, 2) << args;
-    ASSERT_FALSE(r.out.empty()) << args;
+// Every file and folder in `dir`, with its contents.
+std::map<std::string, std::string> everything_in(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    found[entry.path().string()] = entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
+  }
+  return found;
+}
+
+// What careful and careless users type: one line that says what is wrong, exit 2,
+// at once, and nothing written (an existing file left as it was).
+TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
+  ScratchFolder dir("bad-command-lines");
+  std::filesystem::create_directories(dir.path() / "folder");
+  std::ofstream(dir.path() / "keep.wav") << "kept";
+  std::ofstream(dir.path() / "input.txt") << "read";
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--every", "--every needs a value"},
+      {"--headless --wav", "--wav needs a value"},
+      {"--every x --headless", "--every takes a number of frames from 1 to 1000000, not 'x'"},
+      {"--every 0 --headless", "not '0'"},
+      {"--esc-at -5 --headless", "--esc-at takes a machine time in ms from 0 to 3600000"},
+      {"--esc-at +5 --headless", "not '+5'"},
+      {"--esc-at 3600001 --headless", "(an hour; the show ends at 157134)"},
+      {"--esc-at 9223372036855 --headless", "not '9223372036855'"},
+      {"--esc-at 99999999999999999 --headless", "not '99999999999999999'"},
+      {"--screenshot-at 9223372036854775807 s.png", "--screenshot-at takes a machine time in ms"},
+      {"--record v.mkv --record-size 99999999999999999999x2", "--record-size takes an even WIDTHxHEIGHT"},
+      {"--frames /tmp", "need an offline run"},
+      {"--headless --wav ''", "--wav takes a file name, not ''"},
+      {"--wav ''", "--wav takes a file name, not ''"},
+      {"--headless --timeline ''", "--timeline takes a file name"},
+      {"--headless --frames ''", "--frames takes a file name"},
+      {"--export-module ''", "--export-module takes a file name"},
+      {"--headless --wav x --timeline x", "--timeline and --wav would both write x"},
+      {"--screenshot-at 300 x.png --wav x.png", "--wav and --screenshot-at would both write x.png"},
+      {"--headless --wav a.wav --timeline a.wav.part", "would both write a.wav"},
+      {"--headless --timeline ./keep.wav --wav keep.wav", "would both write keep.wav"},
+      {"--headless --timeline - --wav -", "would both write -"},
+      {"--headless --frames out --wav out", "would both write out"},
+      {"--headless --frames out --wav out/frame_000007.png", "would both write out"},
+      {"--headless --timeline folder", "cannot write folder: it is a folder"},
+      {"--headless --wav folder/", "it is a folder"},
+      {"--export-module folder", "it is a folder"},
+      {"--headless --frames keep.wav", "cannot save frames in keep.wav: it is not a folder"},
+      {"--headless --timeline input.txt < input.txt", "would overwrite input.txt, which this run reads"},
+      {"--headless --wav missing/x.wav", "cannot write missing/x.wav: No such file or directory"},
+      {"--headless --timeline keep.wav/x", "Not a directory"},
+      {"--headless --timeline /proc/quib.jsonl", "cannot write /proc/quib.jsonl"},
+      {"--record -", "--record cannot write to standard output"},
+      {"--screenshot-at 100 -", "--screenshot-at cannot write to standard output"},
+  };
+  const auto before = everything_in(dir.path());
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_command("cd " + dir.path().string() + " && " + quib() + " " + c.args + " 2>&1 >/dev/null");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    ASSERT_FALSE(r.out.empty()) << c.args;
     EXPECT_EQ(r.out.rfind("quib: ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_LT(seconds, 1.0) << c.args;  // refused before the run, not after it
+    EXPECT_EQ(everything_in(dir.path()), before) << c.args;
   }
 }
 
@@ -51,9 +118,11 @@ TEST(CommandLine, FramesAreSavedEveryNth) {
   std::filesystem::remove_all(dir);
   const auto r = run_command(quib() + " --headless --esc-at 300 --every 7 --frames " + dir.string());
   EXPECT_EQ(r.exit_code, 0);
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) count += entry.path().extension() == ".png";
-  EXPECT_EQ(count, 3);  // retraces 7, 14 and 21 fall within 300 ms
+  std::set<std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) saved.insert(entry.path().filename().string());
+  // Power-on's frame 0, then retraces 7, 14 and 21 within 300 ms.
+  EXPECT_EQ(saved, (std::set<std::string>{"frame_000000.png", "frame_000007.png", "frame_000014.png",
+                                          "frame_000021.png"}));
   std::filesystem::remove_all(dir);
 }
 

@@ -90,7 +90,7 @@ TEST(Recording, EachFrameIsTheHeadlessRunsFrameOfThatRetrace) {
     EXPECT_EQ(png.frame_hashes[0], recording.frame_hashes[index]) << entry.path();
     ++compared;
   }
-  EXPECT_EQ(compared, 7);  // retraces 9, 18, ... 63 within the first second
+  EXPECT_EQ(compared, 8);  // power-on, then retraces 9, 18, ... 63 within the first second
 }
 
 TEST(Recording, SoundIsTheWavSoundSampleForSample) {
