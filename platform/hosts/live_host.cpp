@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <chrono>
@@ -41,11 +42,41 @@ constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
 constexpr int OVERLAY_COLUMNS = 48;
 constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
+constexpr const char* NO_DISPLAY_ADVICE = "; try --record FILE or --headless";
+
+bool asked_for_video_driver(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
+}
+
+// Why no window could be opened, as the viewer can mend it.
+std::string missing_display() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool has_x11 = x11 != nullptr && *x11 != '\0';
+  const bool has_wayland = wayland != nullptr && *wayland != '\0';
+  if (!has_x11 && !has_wayland) return "DISPLAY is not set";
+  return std::string("cannot reach the display ") + (has_x11 ? x11 : wayland);
+}
+
 }  // namespace
 
 LiveHost::LiveHost(Options options) : options_(options), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
+  // Without a Wayland session, trying Wayland only prints the client library's
+  // complaints: X11, else the console.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0'))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
+    error_ = std::string("no display: ") + missing_display() + NO_DISPLAY_ADVICE;
+    return;
+  }
+  // With no display to reach, SDL falls back to drivers that show nothing, and the
+  // whole show would play unseen: only on purpose (SDL_VIDEODRIVER names them).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !asked_for_video_driver(driver)) {
+    error_ = std::string("no display: ") + missing_display() + NO_DISPLAY_ADVICE;
     return;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -25,6 +25,20 @@ TEST(CommandLine, HeadlessEscPrintsExactlyTheEndMessage) {
   EXPECT_LT(seconds, 10.0);  // a sanity bound, not a speed goal: 2 s of show runs offline
 }
 
+// A window that nobody could see is refused, not played unseen for the whole show.
+TEST(CommandLine, NoDisplayIsOneLineAndExitTwoAtOnce) {
+  for (const char* display : {"-u DISPLAY", "DISPLAY=:1999"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_command("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(display) + " " + quib() + " 2>&1");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_code, 2) << display;
+    EXPECT_EQ(r.out.rfind("quib: no display: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("try --record FILE or --headless\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    EXPECT_LT(seconds, 2.0) << display;
+  }
+}
+
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const auto r = run_command(quib() + " --help");
   EXPECT_EQ(r.exit_code, 0);
