@@ -10,17 +10,19 @@ build=${QUIB_BUILD_DIR:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsoxr-dev libpng-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
+  libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   fonts-dejavu-core xvfb xauth ffmpeg
 )
 
 install_missing() {
-  local missing=()
+  local missing=() installed
+  # One query for all: a package dpkg does not know is missing too.
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }')
   for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "quib: installing ${missing[*]}" >&2
@@ -33,9 +35,20 @@ install_missing() {
   fi
 }
 
-configure_and_build() {
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$build" -j"$jobs"
+# Every option is given, so that what an earlier command left in the build's cache
+# never decides what this one builds.
+# A new build folder uses Ninja, which finds an up-to-date tree in a few
+# milliseconds; one made earlier keeps the generator it has.
+configure() {
+  local dir=$1
+  shift
+  local generator=()
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S "$here" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+run_tests() {
+  (cd "$1" && ctest --output-on-failure --no-tests=error -j"$jobs")
 }
 
 command=${1:-play}
@@ -43,17 +56,22 @@ shift || true
 case "$command" in
   play)
     install_missing
-    configure_and_build -DQUIB_BUILD_TESTS=OFF -DQUIB_BUILD_BENCH=OFF
+    # A tree that is built already starts at once: only the program is brought up
+    # to date, with whatever else its cache says to build left alone.
+    [ -f "$build/CMakeCache.txt" ] ||
+      configure "$build" -DQUIB_SANITIZE=OFF -DQUIB_BUILD_TESTS=OFF -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
+    cmake --build "$build" -j"$jobs" --target quib >&2
     exec "$build/app/quib" "$@"
     ;;
   test)
     install_missing
-    configure_and_build
-    (cd "$build" && ctest --output-on-failure -j"$jobs")
+    configure "$build" -DQUIB_SANITIZE=OFF -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=ON -DQUIB_BUILD_TOOLS=ON
+    cmake --build "$build" -j"$jobs"
+    run_tests "$build"
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-    build="$build-sanitize"
-    configure_and_build -DQUIB_SANITIZE=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
-    (cd "$build" && ctest --output-on-failure -j"$jobs")
+    configure "$build-sanitize" -DQUIB_SANITIZE=ON -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
+    cmake --build "$build-sanitize" -j"$jobs"
+    run_tests "$build-sanitize"
     ;;
   *)
     echo "usage: scripts/bootstrap.sh play [quib options] | test" >&2
