@@ -152,6 +152,8 @@ LiveHost::~LiveHost() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // And what SDL started for itself on the way (its D-Bus connection, for one).
+  SDL_Quit();
 }
 
 std::int64_t LiveHost::wall_ns() const {
