@@ -1,7 +1,8 @@
-// The shared passes run on oneTBB: a pass is split into its pieces, the calling
-// thread takes part, and idle workers steal what is left, so a worker that the
-// system has paused holds up at most the one piece it has started, and workers
-// with nothing to do go to sleep instead of holding a core.
+// The shared passes run on oneTBB: a pass's pieces are handed out one to a thread
+// (the calling thread takes part), a piece that its thread has not begun is taken
+// by an idle one, and workers with nothing to do go to sleep instead of holding a
+// core. One piece per thread, not finer: the pieces are already cut to the thread
+// count, and handing them out one by one costs more than it balances.
 //
 // By default the passes are shared only while the machine has cores to spare (the
 // core watch); otherwise the logic is told that it has one thread, and cuts its
@@ -59,7 +60,7 @@ class Sharing {
           [&](const tbb::blocked_range<int>& pieces) {
             for (int i = pieces.begin(); i != pieces.end(); ++i) task(context, i);
           },
-          tbb::simple_partitioner());
+          tbb::static_partitioner());
     });
   }
 
