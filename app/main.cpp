@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   }
   std::optional<pc::SkipAheadHost> skip;
   if (options->start_at) skip.emplace(*shown);
+  if (skip && live) skip->while_unseen = [&live](pc::Machine& m) { live->while_unseen(m); };
 
   pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : *shown,
                       pc::MachineConfig{options->no_sound ? std::uint16_t{0} : CARD_BASE, false});

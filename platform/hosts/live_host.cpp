@@ -241,6 +241,13 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   }
 }
 
+void LiveHost::while_unseen(Machine& machine) {
+  // Every retrace would be thousands a second: a twentieth of a second apart.
+  if (wall_ns() - last_unseen_events_ns_ < NS_PER_SECOND / 20) return;
+  last_unseen_events_ns_ = wall_ns();
+  handle_events(machine, machine.now());
+}
+
 void LiveHost::queue_sound(Machine& machine, bool heard) {
   Gf1* card = machine.gf1();
   if (card == nullptr) return;

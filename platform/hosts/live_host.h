@@ -42,6 +42,9 @@ class LiveHost : public Host {
   void frame(const Snapshot& snapshot) override;
   machine_ns catch_up_time(machine_ns now) override;
   void paced(Machine& machine, machine_ns now) override;
+  // While the show runs unseen up to a start point: the window's events (closing
+  // it, Esc, Ctrl+C on the terminal) are still heard, a few times a second.
+  void while_unseen(Machine& machine);
   // To the terminal, and onto the text screen shown at the end.
   void print(std::string_view text) override;
 
@@ -84,6 +87,7 @@ class LiveHost : public Host {
   machine_ns sound_origin_ = 0;     // machine time of the first frame handed to the device
   machine_ns last_paced_ = 0;
   std::int64_t last_present_ns_ = 0;
+  std::int64_t last_unseen_events_ns_ = 0;
   int display_hz_ = 60;
 
   std::deque<Snapshot> pending_;  // snapshots waiting for their sound to be heard
