@@ -63,6 +63,24 @@ INSTANTIATE_TEST_SUITE_P(Phases, StopSignal,
                                            Phase{"shown_hup", "--headless", SIGHUP}),
                          [](const auto& phase) { return std::string(phase.param.name); });
 
+// The window turns Ctrl+C into closing it, which is Esc: heard too while the show
+// runs unseen up to the start point (SDL's dummy drivers stand in for a display).
+TEST(StopSignals, TheWindowHearsCtrlCWhileRunningUnseen) {
+  ScratchFolder dir("window-signal");
+  ChildProcess run("env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + quib() + " --start-at 5 >" + dir / "out.txt" +
+                   " 2>/dev/null");
+  ASSERT_TRUE(run.started());
+  pause_for(0.5);
+  ASSERT_FALSE(run.wait_for(0.0)) << "ended before the signal" << contents(dir / "out.txt");
+  const auto sent = std::chrono::steady_clock::now();
+  run.signal(SIGINT);
+  const auto code = run.wait_for(30.0);
+  EXPECT_LT(seconds_since(sent), HEARD_WITHIN_SECONDS);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(contents(dir / "out.txt"), "this was quib by morvane first presented at the ombra 9.\n");
+}
+
 class StopRecording : public ::testing::TestWithParam<int> {};
 
 // SIGHUP (the terminal closed) leaves what SIGTERM leaves: the recording so far,
