@@ -1,12 +1,12 @@
 #include "render3d/landscape.h"
 
 #include "core/frame_buffers.h"
-#include "sharing/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
 #include "render3d/polygon_fill.h"
 #include "render3d/rotation.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "core/main_data.h"
-#include "sharing/work_share.h"
 #include "core/word16.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
 #include "render3d/rotation.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

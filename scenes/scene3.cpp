@@ -11,7 +11,6 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
-#include "sharing/work_share.h"
 #include "fx2d/captions.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
@@ -19,6 +18,7 @@
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
 #include "scenes/scenes.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

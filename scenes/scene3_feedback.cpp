@@ -6,10 +6,10 @@
 
 #include "core/frame_buffers.h"
 #include "core/packed_pixels.h"
-#include "sharing/work_share.h"
 #include "fx2d/frame_words.h"
 #include "fx2d/zoom.h"
 #include "scenes/scene3.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

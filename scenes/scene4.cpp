@@ -14,12 +14,12 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
-#include "sharing/work_share.h"
 #include "music/music.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scene4.h"
 #include "scenes/scenes.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

@@ -13,7 +13,6 @@
 #include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
-#include "sharing/work_share.h"
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -21,6 +20,7 @@
 #include "render3d/landscape_motion.h"
 #include "scenes/scene5.h"
 #include "scenes/scenes.h"
+#include "sharing/work_share.h"
 
 namespace quib {
 

@@ -9,9 +9,9 @@
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
-#include "sharing/work_share.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
+#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {

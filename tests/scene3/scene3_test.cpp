@@ -8,11 +8,11 @@
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/tables.h"
-#include "sharing/work_share.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "render3d/meshes.h"
 #include "scenes/scenes.h"
+#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {
