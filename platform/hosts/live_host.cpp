@@ -44,6 +44,11 @@ constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
 constexpr const char* NO_DISPLAY_ADVICE = "; try --record FILE or --headless";
 
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 bool asked_for_video_driver(const char* driver) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
@@ -51,12 +56,8 @@ bool asked_for_video_driver(const char* driver) {
 
 // Why no window could be opened, as the viewer can mend it.
 std::string missing_display() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool has_x11 = x11 != nullptr && *x11 != '\0';
-  const bool has_wayland = wayland != nullptr && *wayland != '\0';
-  if (!has_x11 && !has_wayland) return "DISPLAY is not set";
-  return std::string("cannot reach the display ") + (has_x11 ? x11 : wayland);
+  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "DISPLAY is not set";
+  return std::string("cannot reach the display ") + std::getenv(is_set("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -64,8 +65,7 @@ std::string missing_display() {
 LiveHost::LiveHost(Options options) : options_(options), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
   // Without a Wayland session, trying Wayland only prints the client library's
   // complaints: X11, else the console.
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0'))
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && !is_set("WAYLAND_DISPLAY"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("no display: ") + missing_display() + NO_DISPLAY_ADVICE;
@@ -166,10 +166,14 @@ machine_ns LiveHost::wall_time() const {
   return machine_origin_ + (wall_ns() - wall_origin_);
 }
 
+std::int64_t LiveHost::queued_sound_frames() const {
+  return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4);
+}
+
 machine_ns LiveHost::heard_time() const {
   if (audio_device_ == 0 || queued_frames_ == 0) return wall_time();
   // The device's clock: what it has played of what it was given.
-  const std::int64_t waiting = SDL_GetQueuedAudioSize(audio_device_) / 4;
+  const std::int64_t waiting = queued_sound_frames();
   return sound_origin_ + period_time(queued_frames_ - waiting, 1, 48000);
 }
 
@@ -206,14 +210,14 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   // While the device plays, the real-time clock follows the device's, which a busy
   // machine may run a little slow or fast: the host counts as behind only once the
   // device has run dry and stayed so.
-  if (sound_playing_ && SDL_GetQueuedAudioSize(audio_device_) > 0) {
+  if (sound_playing_ && queued_sound_frames() > 0) {
     wall_origin_ = wall_ns();
     machine_origin_ = heard_time();
   }
   // Sleep until the world reaches this machine time: the device has played all but
   // its latency, or, with no device, the real-time clock has come this far.
   if (audio_device_ != 0) {
-    while (static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) > sound_queue_frames_)
+    while (queued_sound_frames() > sound_queue_frames_)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else {
     for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
@@ -232,7 +236,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   // Drawing the picture takes the longest; while the sound queue is less than half
   // full the sound comes first and frames are dropped, up to a few in a row.
   const std::int64_t since_present = wall_ns() - last_present_ns_;
-  const bool sound_short = sound_playing_ && static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) <
+  const bool sound_short = sound_playing_ && queued_sound_frames() <
                                                  sound_queue_frames_ / 2;
   if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
       (!sound_short || since_present >= LONGEST_UNSHOWN_NS)) {
@@ -264,12 +268,12 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
   if (device_sound_.empty()) return;
   // Played out before more came: the device filled the wait with silence.
-  if (sound_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0)
+  if (sound_playing_ && queued_sound_frames() == 0)
     sound_queue_frames_ = std::min(sound_queue_frames_ + SOUND_QUEUE_STEP_FRAMES, SOUND_QUEUE_LONGEST_FRAMES);
   if (queued_frames_ == 0) sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
   SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
   queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
-  if (!sound_playing_ && static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) >= sound_queue_frames_) {
+  if (!sound_playing_ && queued_sound_frames() >= sound_queue_frames_) {
     sound_playing_ = true;
     if (!paused_) SDL_PauseAudioDevice(audio_device_, 0);
   }
@@ -413,7 +417,7 @@ void LiveHost::toggle_fullscreen_when_covered() {
   // its drawing surface are made anew): done once the queued sound covers that, or
   // after half a second in any case.
   const bool covered = !sound_playing_ || paused_ ||
-                       static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4) >= sound_queue_frames_ * 3 / 4;
+                       queued_sound_frames() >= sound_queue_frames_ * 3 / 4;
   if (!covered && wall_ns() - fullscreen_wanted_ns_ < NS_PER_SECOND / 2) return;
   fullscreen_wanted_ = false;
   toggle_fullscreen();

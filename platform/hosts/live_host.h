@@ -59,6 +59,7 @@ class LiveHost : public Host {
   void handle_events(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
   machine_ns heard_time() const;  // machine time of what the viewer hears and sees now
+  std::int64_t queued_sound_frames() const;  // handed to the device, not yet played
   machine_ns wall_time() const;   // machine time by the real-time clock
   void present(const Snapshot& snapshot);
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
