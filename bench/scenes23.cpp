@@ -1,12 +1,9 @@
 // Scenes 2 and 3 offline: whole frames per second in each mode and state (the
-// emulated machine's retrace waits take no host time), and each frame's passes as
-// shares of it, timed within the same frames.
+// emulated machine's retrace waits take no host time), and their heaviest passes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
@@ -96,94 +93,34 @@ void Scene3Frame(benchmark::State& state) {
 }
 BENCHMARK(Scene3Frame)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->ArgName("state");
 
-using clock_type = std::chrono::steady_clock;
-
-// Times a frame's passes in order and reports each as a share of the frame.
-template <int PASSES>
-class Shares {
- public:
-  explicit Shares(const char* const (&names)[PASSES]) : names_(names) {}
-  void start() { last_ = clock_type::now(); }
-  void mark(int pass) {
-    const clock_type::time_point now = clock_type::now();
-    seconds_[pass] += std::chrono::duration<double>(now - last_).count();
-    last_ = now;
-  }
-  void report(benchmark::State& state) const {
-    double total = 0;
-    for (double s : seconds_) total += s;
-    for (int k = 0; k < PASSES; ++k) state.counters[std::string(names_[k]) + "_%"] = 100.0 * seconds_[k] / total;
-  }
-
- private:
-  const char* const (&names_)[PASSES];
-  double seconds_[PASSES] = {};
-  clock_type::time_point last_;
-};
-
-void Scene2Shares(benchmark::State& state) {
+// The heaviest passes alone, each called as its frame calls it, in the state a
+// second of frames leaves them.
+void Scene2Compose(benchmark::State& state) {
   Scene2Bench scene(0);
-  static const char* const names[] = {"object", "cues_and_caption", "zoom_and_mapping", "retrace_wait", "compose",
-                                      "turn"};
-  Shares<6> shares(names);
   for (auto _ : state) {
-    shares.start();
-    const std::uint16_t n = read_elapsed_steps();
-    scene2_sway(n);
-    render_object(back_buffer);
-    shares.mark(0);
-    scene2_cues();
-    scene2_caption_anchor();
-    scene2_credits_caption();
-    shares.mark(1);
-    scene2_credits_zoom(n);
-    scene2_credits_mapping();
-    shares.mark(2);
-    wait_next_retrace();
-    shares.mark(3);
     scene2_compose();
-    shares.mark(4);
-    turn_object(n);
-    shares.mark(5);
+    benchmark::ClobberMemory();
   }
-  shares.report(state);
 }
-BENCHMARK(Scene2Shares);
+BENCHMARK(Scene2Compose);
 
-void Scene3Shares(benchmark::State& state) {
-  const int scene_state = static_cast<int>(state.range(0));
-  Scene3Bench scene(scene_state);
-  static const char* const names[] = {"steps_and_wobble", "feedback_filter", "copy_back", "object", "retrace_wait",
-                                      "show", "turn"};
-  Shares<7> shares(names);
+void Scene3FeedbackFilter(benchmark::State& state) {
+  Scene3Bench scene(0);
   for (auto _ : state) {
-    shares.start();
-    const std::uint16_t n = read_elapsed_steps();
-    key_poll();
-    scene3_recession(n);
-    scene3_wave_steps(n);
-    build_wobble_tables();
-    scene3_phases(n);
-    scene3_centre();
-    shares.mark(0);
     feedback_filter();
-    shares.mark(1);
-    scene3_copy_back();
-    shares.mark(2);
-    scene3_states();
-    scene3_flash();
-    shares.mark(3);
-    wait_retrace_start();
-    shares.mark(4);
-    scene3_show();
-    shares.mark(5);
-    turn_object(n);
-    scene3_flash_divisor();
-    shares.mark(6);
+    benchmark::ClobberMemory();
   }
-  shares.report(state);
 }
-BENCHMARK(Scene3Shares)->Arg(0)->Arg(4)->ArgName("state");
+BENCHMARK(Scene3FeedbackFilter);
+
+void Scene3Show(benchmark::State& state) {
+  Scene3Bench scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    scene3_show();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Scene3Show)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->ArgName("state");
 
 }  // namespace
 

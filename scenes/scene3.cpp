@@ -33,6 +33,13 @@ constexpr std::int16_t RELAXED_WAVE_STEP = 2;
 constexpr std::int16_t WAVE_STEP_RELAX = 6;
 constexpr std::int16_t NARROWEST_SCALE = 78;
 constexpr std::uint16_t FINAL_ORDER = 30;
+// The cues that set the state: 7 wakes the feedback (state 1); 8 to 11 set states
+// 2 to 5 (a quarter of the picture, half, the refraction view, and that view with
+// no object).
+constexpr std::uint8_t CUE_FEEDBACK = 7;
+constexpr std::uint8_t CUE_QUARTER_PICTURE = 8;
+constexpr std::uint8_t CUE_REFRACTION_WITHOUT_OBJECT = 11;
+constexpr std::uint16_t STATE_WITHOUT_OBJECT = 5;
 constexpr int ANCHOR_SLOTS = 8;
 constexpr int CAPTION_ROWS_ERASED = 109;  // rows 0..108 (34880 bytes): where the captions sway
 constexpr int PICTURE_SHIFT = 5;
@@ -149,10 +156,11 @@ void scene3_copy_back() { copy_frame(back_buffer, work_buffer); }
 void scene3_states() {
   MainData& m = main_data;
   const std::uint8_t cue = sync_byte;
-  if (m.scene3_state == 0 && cue == 7) m.scene3_state = 1;
+  if (m.scene3_state == 0 && cue == CUE_FEEDBACK) m.scene3_state = 1;
   if (m.scene3_state == 0) return;
   // Every later frame re-reads cues 8 to 11, so a later 8 goes back to state 2.
-  if (cue >= 8 && cue <= 11) m.scene3_state = static_cast<std::uint16_t>(cue - 6);
+  if (cue >= CUE_QUARTER_PICTURE && cue <= CUE_REFRACTION_WITHOUT_OBJECT)
+    m.scene3_state = static_cast<std::uint16_t>(cue - CUE_QUARTER_PICTURE + 2);
   if (m.wobble_scale != NARROWEST_SCALE) {
     // The magnification grows once per frame while the object flashes; scene3_flash
     // springs it back on every frame without the object.
@@ -165,7 +173,7 @@ void scene3_states() {
 void scene3_flash() {
   MainData& m = main_data;
   const std::uint16_t row = song_row;
-  if (m.scene3_state != 5 && (row % m.flash_divisor == 0 || row == 1)) {
+  if (m.scene3_state != STATE_WITHOUT_OBJECT && (row % m.flash_divisor == 0 || row == 1)) {
     render_object(back_buffer);
     return;
   }
@@ -286,7 +294,6 @@ void scene3_hand_over() {
   m.scale_depth = -120;
   cut_texture(65, 100);  // from the zoomed picture; texture columns 128..255 untouched
   use_landscape_mesh();  // the object is gone from here on
-  // Scene 4 draws into back_buffer and reads it back.
   m.caption_slot = 0;
   m.caption_first_char = 0;
 }

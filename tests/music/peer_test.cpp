@@ -102,14 +102,7 @@ TEST_F(PeerTest, OrderStartsOfABuiltModuleMatchLibopenmpt) {
   EXPECT_EQ(player_order_starts(expected.size()), expected);
 }
 
-bool shipped_module_present() {
-  for (std::uint8_t b : assets::module_file)
-    if (b != 0) return true;
-  return false;
-}
-
 TEST_F(PeerTest, OrderStartsOfTheShippedModuleMatchLibopenmpt) {
-  if (!shipped_module_present()) GTEST_SKIP() << "the shipped module is still a placeholder";
   const std::vector<std::uint8_t> file(assets::module_file, assets::module_file + assets::MODULE_BYTES);
   const std::vector<OrderStart> expected = openmpt_order_starts(file);
   ASSERT_EQ(expected.size(), 55u);  // 54 positions and the wrap to position 0

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "assets/assets.h"
 #include "music/music_data.h"
 #include "tests/music/music_fixture.h"
 
@@ -13,12 +12,6 @@ namespace {
 
 class ShippedModule : public MusicTest {
  protected:
-  void SetUp() override {
-    MusicTest::SetUp();
-    bool present = false;
-    for (std::uint8_t b : assets::module_file) present = present || b != 0;
-    if (!present) GTEST_SKIP() << "the shipped module is still a placeholder";
-  }
   void load_shipped(std::uint16_t gf1_base) {
     boot(gf1_base);
     music_init();

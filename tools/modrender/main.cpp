@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tools/modrender/wav_file.h"
+#include "platform/hosts/wav_writer.h"
 
 namespace {
 
@@ -126,7 +126,11 @@ int main(int argc, char** argv) {
             order_frames += frames;
         }
         report_order();
-        modrender::write_wav(out_path, RATE, pcm);
+        std::string error;
+        pc::WavWriter wav;
+        if (!wav.open(out_path, RATE, error)) throw std::runtime_error(error);
+        wav.append(pcm.data(), pcm.size() / 2);
+        if (!wav.finish(error)) throw std::runtime_error(error);
         std::printf("rendered %.2f s, %d positions, peak %.2f dBFS, %zu samples clipped\n",
                     static_cast<double>(pcm.size() / 2) / RATE, positions, decibels(peak), clipped);
     } catch (const std::exception& e) {
