@@ -16,7 +16,6 @@
 #include "app/start_point.h"
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
-#include "core/startup.h"
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/hosts/output_file.h"
@@ -25,6 +24,7 @@
 #include "platform/hosts/video_recorder.h"
 #include "platform/hosts/wav_writer.h"
 #include "platform/machine.h"
+#include "program/startup.h"
 #include "sharing/work_share.h"
 
 namespace {

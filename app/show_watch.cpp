@@ -1,6 +1,6 @@
 #include "app/show_watch.h"
 
-#include "core/timeline.h"
+#include "program/timeline.h"
 
 namespace quib::app {
 

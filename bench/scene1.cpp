@@ -10,12 +10,12 @@
 #include "core/main_data.h"
 #include "core/palette.h"
 #include "core/tables.h"
-#include "core/timeline.h"
 #include "core/vga_output.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
+#include "program/timeline.h"
 #include "scenes/scene1.h"
 #include "tests/support/start_up_tables.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "core/startup.h"
 #include "music/music.h"
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/resampler.h"
+#include "program/startup.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/startup.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/machine.h"
+#include "program/startup.h"
 
 namespace {
 

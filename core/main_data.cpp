@@ -3,6 +3,7 @@
 namespace quib {
 
 MainData main_data;
+pc::interrupt_handler saved_keyboard_vector = nullptr;
 
 namespace {
 // The ramp from black through grey and white to yellow, orange and brown.

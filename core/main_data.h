@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace quib {
 
 struct MainData {
@@ -71,6 +73,10 @@ struct MainData {
 };
 
 extern MainData main_data;
+
+// The interrupt 9 handler that was installed before start-up; shutdown and the
+// player's memory-failure exit put it back.
+extern pc::interrupt_handler saved_keyboard_vector;
 
 // The 48-colour ramp, stored twice in a row: 96 colours, 288 bytes.
 extern const std::array<std::uint8_t, 288> ramp_palette;

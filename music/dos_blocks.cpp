@@ -1,6 +1,6 @@
 #include "music/dos_blocks.h"
 
-#include "core/startup.h"
+#include "core/main_data.h"
 #include "platform/platform.h"
 
 namespace quib {

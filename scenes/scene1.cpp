@@ -11,7 +11,6 @@
 #include "core/packed_pixels.h"
 #include "core/palette.h"
 #include "core/tables.h"
-#include "core/timeline.h"
 #include "core/vga_output.h"
 #include "core/word16.h"
 #include "fx2d/captions.h"
@@ -20,6 +19,7 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/timeline.h"
 #include "render3d/rotation.h"
 #include "scenes/scenes.h"
 

@@ -1,4 +1,4 @@
-#include "core/timeline.h"
+#include "program/timeline.h"
 #include "scenes/scenes.h"
 
 namespace quib {

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "core/startup.h"
-#include "core/timeline.h"
 #include "music/music.h"
 #include "platform/hosts/offline_host.h"
 #include "platform/machine.h"
+#include "program/startup.h"
+#include "program/timeline.h"
 #include "sharing/work_share.h"
 
 namespace quib {

@@ -2,9 +2,10 @@
 // and the memory-failure exit.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/main_data.h"
 #include "music/card.h"
 #include "music/music_data.h"
+#include "program/startup.h"
 #include "tests/music/music_fixture.h"
 
 namespace quib::test {

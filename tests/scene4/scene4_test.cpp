@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/timeline.h"
+#include "program/timeline.h"
 #include "scenes/scenes.h"
 #include "tests/landscape/landscape_world.h"
 

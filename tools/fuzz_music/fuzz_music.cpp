@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/startup.h"
 #include "music/music.h"
 #include "music/music_data.h"
 #include "music/sequencer.h"
 #include "music/voice_phases.h"
 #include "platform/machine.h"
+#include "program/startup.h"
 
 namespace quib {
 // The main program's saved keyboard vector (core/startup.cpp is not linked here).

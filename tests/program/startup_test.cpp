@@ -1,6 +1,6 @@
 // The program from start-up to shutdown on a scripted machine: every way of ending
 // it leaves the machine as DOS had it, and prints the end message.
-#include "core/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 

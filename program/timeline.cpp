@@ -1,8 +1,8 @@
-#include "core/timeline.h"
+#include "program/timeline.h"
 
-#include "core/startup.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/shutdown.h"
 
 namespace quib {
 

@@ -1,4 +1,4 @@
-#include "core/timeline.h"
+#include "program/timeline.h"
 
 #include <gtest/gtest.h>
 
