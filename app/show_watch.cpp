@@ -1,6 +1,6 @@
 #include "app/show_watch.h"
 
-#include "program/timeline.h"
+#include "program/show_events.h"
 
 namespace quib::app {
 

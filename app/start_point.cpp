@@ -2,15 +2,11 @@
 
 #include <memory>
 
-#include "assets/assets.h"
-#include "music/music.h"
+#include "program/show_events.h"
 
 namespace quib::app {
 
 namespace {
-
-// The song length: byte 950 of a .mod file, after the title and the 31 sample records.
-constexpr std::size_t MOD_SONG_LENGTH_OFFSET = 950;
 
 bool parse_small_number(std::string_view text, int& out) {
   if (text.empty() || text.size() > 4) return false;
@@ -31,7 +27,7 @@ std::string StartPoint::text() const {
 
 std::optional<StartPoint> parse_start_point(std::string_view text, std::string& error) {
   StartPoint start;
-  const int positions = assets::module_file[MOD_SONG_LENGTH_OFFSET];
+  const int positions = song_positions();
   if (text.substr(0, 6) == "order:") {
     start.kind = StartPoint::Kind::order;
     if (!parse_small_number(text.substr(6), start.number) || start.number >= positions) {
@@ -64,7 +60,7 @@ void watch_for_start(ShowWatch& watch, const StartPoint& start, std::function<vo
   // song_order names the next position: it becomes N + 1 as position N starts.
   const int next = start.number + 1;
   watch.on_timer_interrupt([fire, next]() mutable {
-    if (song_order == next) fire();
+    if (music_position().song_order == next) fire();
   });
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "music/music.h"
+#include "program/show_events.h"
 
 namespace quib::app {
 
@@ -28,28 +28,31 @@ void TimelineWriter::line(const char* text) {
 
 void TimelineWriter::scene_started(int scene) {
   if (machine_ == nullptr || !file_.is_open()) return;
+  const MusicPosition at = music_position();
   char text[200];
   std::snprintf(text, sizeof text,
                 "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n", scene,
-                static_cast<long long>(frame_number()), static_cast<long long>(t_ms()), unsigned{song_order},
-                unsigned{song_row});
+                static_cast<long long>(frame_number()), static_cast<long long>(t_ms()), unsigned{at.song_order},
+                unsigned{at.song_row});
   line(text);
 }
 
 void TimelineWriter::after_interrupt() {
   if (!file_.is_open()) return;
+  const MusicPosition at = music_position();
   char text[200];
-  if (song_order != last_order_) {
-    last_order_ = song_order;
+  if (at.song_order != last_order_) {
+    last_order_ = at.song_order;
     std::snprintf(text, sizeof text, "{\"event\":\"order\",\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n",
-                  static_cast<long long>(t_ms()), unsigned{song_order}, unsigned{song_row});
+                  static_cast<long long>(t_ms()), unsigned{at.song_order}, unsigned{at.song_row});
     line(text);
   }
-  if (sync_byte != last_sync_) {
-    last_sync_ = sync_byte;
+  if (at.sync_byte != last_sync_) {
+    last_sync_ = at.sync_byte;
     std::snprintf(text, sizeof text,
                   "{\"event\":\"sync\",\"t_ms\":%lld,\"value\":%u,\"song_order\":%u,\"song_row\":%u}\n",
-                  static_cast<long long>(t_ms()), unsigned{sync_byte}, unsigned{song_order}, unsigned{song_row});
+                  static_cast<long long>(t_ms()), unsigned{at.sync_byte}, unsigned{at.song_order},
+                  unsigned{at.song_row});
     line(text);
   }
 }

@@ -6,11 +6,13 @@
 #   0 core/, sharing/, assets/, and of the emulated PC only platform/platform.h
 #   1 fx2d/, render3d/
 #   2 music/
-#   3 program/shutdown, program/timeline
+#   3 program/shutdown, program/timeline, program/show_events
 #   4 scenes/
 #   5 program/startup
 # The emulated PC (platform/) and its hosts (platform/hosts/) include nothing of the
-# logic; sharing/ includes only itself.
+# logic; sharing/ includes only itself. The command line (app/) sees the logic only
+# through its entry and what a run shows its watchers (program/startup.h,
+# program/show_events.h) and the thread count (sharing/work_share.h).
 
 function(layer_of path out)
   if(path MATCHES "^(core|sharing|assets)/" OR path STREQUAL "platform/platform.h")
@@ -19,7 +21,7 @@ function(layer_of path out)
     set(rank 1)
   elseif(path MATCHES "^music/")
     set(rank 2)
-  elseif(path MATCHES "^program/(shutdown|timeline)\\.")
+  elseif(path MATCHES "^program/(shutdown|timeline|show_events)\\.")
     set(rank 3)
   elseif(path MATCHES "^scenes/")
     set(rank 4)
@@ -34,7 +36,8 @@ endfunction()
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/core/* ${SOURCE_DIR}/fx2d/* ${SOURCE_DIR}/render3d/* ${SOURCE_DIR}/music/*
-  ${SOURCE_DIR}/program/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/sharing/* ${SOURCE_DIR}/platform/*)
+  ${SOURCE_DIR}/program/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/sharing/* ${SOURCE_DIR}/platform/*
+  ${SOURCE_DIR}/app/*)
 foreach(file ${files})
   if(NOT file MATCHES "\\.(h|cpp|inc)$")
     continue()
@@ -44,7 +47,13 @@ foreach(file ${files})
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
     layer_of(${included} theirs)
-    if(file MATCHES "^platform/")
+    if(file MATCHES "^app/")
+      set(allowed TRUE)
+      if(NOT theirs STREQUAL "" AND NOT included MATCHES
+         "^(assets/|program/startup\\.h|program/show_events\\.h|sharing/work_share\\.h)")
+        set(allowed FALSE)
+      endif()
+    elseif(file MATCHES "^platform/")
       set(allowed FALSE)
       if(included MATCHES "^platform/")
         set(allowed TRUE)

@@ -2,6 +2,7 @@
 // and uploads its samples to the card.
 #include <cstring>
 
+#include "assets/assets.h"
 #include "music/card.h"
 #include "music/dos_blocks.h"
 #include "music/module_reader.h"
@@ -87,6 +88,8 @@ void load_sample(SampleInfo& info, const std::uint8_t* record, bool long_layout)
 }
 
 }  // namespace
+
+int embedded_song_length() { return assets::module_file[TITLE_BYTES + SAMPLE_COUNT * RECORD_BYTES]; }
 
 void music_load() {
   MusicData& d = music_data;

@@ -33,4 +33,8 @@ void music_free();    // give the pattern memory back to DOS
 // image included), so that the program can run more than once in one process.
 void music_reset_data();
 
+// The song length of the module the program carries (its 31-sample layout), as
+// music_load will read it.
+int embedded_song_length();
+
 }  // namespace quib

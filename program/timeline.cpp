@@ -6,10 +6,6 @@
 
 namespace quib {
 
-namespace {
-scene_observer current_observer = nullptr;
-}
-
 std::uint16_t read_elapsed_steps() {
   // Interrupts off around the read and the clearing, so no millisecond is lost or
   // counted twice.
@@ -24,12 +20,6 @@ std::uint16_t read_elapsed_steps() {
 
 void key_poll() {
   if (pc::bios_key_pending()) shutdown();
-}
-
-void set_scene_observer(scene_observer observer) { current_observer = observer; }
-
-void mark_scene_start(int scene) {
-  if (current_observer != nullptr) current_observer(scene);
 }
 
 }  // namespace quib

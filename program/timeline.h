@@ -1,5 +1,4 @@
-// The frame loop's time base and key poll, and the marks the show leaves for
-// anyone watching it (the --timeline output of an offline run).
+// The frame loop's time base and key poll.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +13,5 @@ std::uint16_t read_elapsed_steps();
 
 // BIOS keyboard service 01h: a keystroke waiting in the BIOS queue ends the show.
 void key_poll();
-
-// Observation only: called as each scene begins. The program does nothing with it.
-using scene_observer = void (*)(int scene);
-void set_scene_observer(scene_observer observer);
-void mark_scene_start(int scene);
 
 }  // namespace quib

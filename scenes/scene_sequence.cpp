@@ -1,4 +1,4 @@
-#include "program/timeline.h"
+#include "program/show_events.h"
 #include "scenes/scenes.h"
 
 namespace quib {

@@ -9,7 +9,7 @@
 #include "platform/hosts/offline_host.h"
 #include "platform/machine.h"
 #include "program/startup.h"
-#include "program/timeline.h"
+#include "program/show_events.h"
 #include "sharing/work_share.h"
 
 namespace quib {
