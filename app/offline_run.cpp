@@ -1,0 +1,211 @@
+#include "app/offline_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/output_checks.h"
+#include "app/progress_bar.h"
+#include "app/show_run.h"
+#include "app/stop_request.h"
+#include "app/timeline_writer.h"
+#include "platform/hosts/offline_host.h"
+#include "platform/hosts/output_file.h"
+#include "platform/hosts/screenshot.h"
+#include "platform/hosts/video_recorder.h"
+#include "platform/hosts/wav_writer.h"
+#include "sharing/work_share.h"
+
+namespace quib::app {
+
+namespace {
+
+// Where the progress bar expects the show to end.
+constexpr pc::machine_ns SHOW_LENGTH = SHOW_MS * pc::NS_PER_MS;
+
+// Every file the run writes, for the checks made before it starts.
+std::vector<PlannedOutput> planned_outputs(const Options& o) {
+  std::vector<PlannedOutput> planned;
+  auto plan = [&](const char* option, const std::string& name, bool folder, bool streams) {
+    if (!name.empty()) planned.push_back({option, name, folder, streams});
+  };
+  plan("--timeline", o.timeline_file, false, true);
+  plan("--wav", o.wav_file, false, true);
+  plan("--record", o.record_file, false, false);
+  if (o.screenshot_at_ms) plan("--screenshot-at", o.screenshot_file, false, false);
+  plan("--frames", o.frames_dir, true, false);
+  return planned;
+}
+
+std::string show_time(pc::machine_ns t) {
+  char text[24];
+  format_show_time(t, text, sizeof text);
+  return text;
+}
+
+// The outputs of one offline run, from the checks before it to the last byte.
+class OfflineRun {
+ public:
+  explicit OfflineRun(const Options& options) : o_(options) {}
+
+  // Checks and opens every output; an exit code when one is refused.
+  std::optional<int> open_outputs();
+  int run();
+
+ private:
+  void wire(ShowRun& run, pc::OfflineHost& host);
+  void pass_sound_on(pc::OfflineHost& host);
+  void watch_for_stop(pc::Machine& machine, const pc::OfflineHost& host);
+  int finish(ShowRun& run, pc::OfflineHost& host, int code);
+  int refuse(const std::string& why) const;
+
+  bool recording() const { return !o_.record_file.empty(); }
+  bool timeline_wanted() const { return !o_.timeline_file.empty(); }
+  bool wav_wanted() const { return !o_.wav_file.empty(); }
+
+  const Options& o_;
+  // Ctrl+C, SIGTERM, SIGHUP and Esc at the terminal, heard from the checks on.
+  StopRequests stop_;
+  std::string error_;
+  pc::VideoRecorder recorder_;
+  TimelineWriter timeline_;
+  pc::WavWriter wav_;
+  std::optional<ProgressBar> progress_;
+  std::unique_ptr<pc::Snapshot> screenshot_;
+  pc::machine_ns screenshot_at_ = 0;
+  bool stopping_ = false;
+};
+
+int OfflineRun::refuse(const std::string& why) const {
+  const int code = fail(why);
+  return stop_.by_signal() ? 130 : code;
+}
+
+std::optional<int> OfflineRun::open_outputs() {
+  const auto outputs = check_outputs(planned_outputs(o_), error_);
+  if (!outputs) return fail(error_);
+  for (const pc::OutputTarget& output : *outputs) {
+    if (output.standard_output) pc::keep_standard_output_for_data();
+    if (!output.direct()) stop_.add_file_to_remove(output.temporary);
+  }
+  // Opening a FIFO waits for its reader, where a stop can come.
+  if (recording() && !recorder_.open({o_.record_file, o_.record_width, o_.record_height, o_.lossless}, error_))
+    return refuse(error_);
+  if (timeline_wanted() && !timeline_.open(o_.timeline_file, error_)) return refuse(error_);
+  if (wav_wanted() && !wav_.open(o_.wav_file, pc::VideoRecorder::SOUND_RATE, error_)) return refuse(error_);
+  return std::nullopt;
+}
+
+// The card's sound as it comes, to the recorder and the WAV file: none is held.
+void OfflineRun::pass_sound_on(pc::OfflineHost& host) {
+  std::vector<std::int16_t>& sound = host.sound();
+  if (recording()) recorder_.sound(sound.data(), sound.size() / 2);
+  if (wav_wanted()) wav_.append(sound.data(), sound.size() / 2);
+  sound.clear();
+}
+
+// A stop asked for, or an output that cannot be completed (a full disk, a closed
+// pipe): the rest of the run would be lost work.
+void OfflineRun::watch_for_stop(pc::Machine& machine, const pc::OfflineHost& host) {
+  const bool output_failed = recorder_.failed() || timeline_.failed() || wav_.failed() || !host.error().empty();
+  if (!stopping_ && (stop_.requested() || output_failed)) {
+    stopping_ = true;
+    press_esc(machine, machine.now());
+  }
+}
+
+void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
+  pc::Machine& machine = run.machine();
+  if (timeline_wanted()) timeline_.attach(machine, run.watch());
+  const pc::machine_ns expected_end =
+      o_.esc_at_ms ? std::min(SHOW_LENGTH, *o_.esc_at_ms * pc::NS_PER_MS) : SHOW_LENGTH;
+  run.on_join([this, &machine, expected_end] {
+    if (!recording()) return;
+    // A recording's pace is the encoder's, whose threads want every core.
+    quib::set_shared_threads(1);
+    recorder_.begin(machine.now());
+    progress_.emplace(machine.now(), expected_end);
+  });
+
+  // --screenshot-at: the newest frame at that moment. Alone, it ends the run there.
+  if (o_.screenshot_at_ms) {
+    screenshot_ = std::make_unique<pc::Snapshot>();
+    screenshot_at_ = *o_.screenshot_at_ms * pc::NS_PER_MS;
+    const bool only_the_screenshot = !o_.headless && !recording() && !wav_wanted() && o_.frames_dir.empty() &&
+                                     !timeline_wanted() && !o_.esc_at_ms;
+    if (only_the_screenshot) press_esc(machine, screenshot_at_ + 1);
+  }
+  if (recording() || screenshot_) {
+    host.on_frame = [this](const pc::Snapshot& snapshot) {
+      if (recording()) recorder_.frame(snapshot);
+      if (screenshot_ && snapshot.time <= screenshot_at_) *screenshot_ = snapshot;
+    };
+  }
+  host.on_paced = [this, &host](pc::Machine& m) {
+    if (recording() || wav_wanted()) pass_sound_on(host);
+    if (progress_) progress_->update(m.now(), recorder_.frames_written());
+    watch_for_stop(m, host);
+  };
+  if (pc::SkipAheadHost* skip = run.skip_ahead())
+    skip->while_unseen = [this, &host](pc::Machine& m) { watch_for_stop(m, host); };
+  host.before_print = [this] {
+    if (progress_) progress_->finish();
+  };
+}
+
+int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
+  pc::Machine& machine = run.machine();
+  const pc::machine_ns ended_at = machine.now();
+  if (progress_) progress_->finish();
+  int status = code;
+  if (timeline_wanted() && !timeline_.finish(machine, error_)) status = fail(error_);
+  if (!host.error().empty()) status = fail(host.error());
+  if (wav_wanted() || recording()) {
+    host.finish_sound(machine);
+    pass_sound_on(host);
+  }
+  if (wav_wanted() && !wav_.finish(error_)) status = fail(error_);
+  if (!run.joined() && !recording())
+    std::fprintf(stderr, "quib: the show ended before %s\n", o_.start_at->text().c_str());
+  if (!run.joined() && recording()) {
+    // Nothing to record: the unfinished file goes with the recorder.
+    status = fail("nothing recorded: the show ended before " + o_.start_at->text());
+  } else if (recording()) {
+    if (!recorder_.finish(ended_at, error_)) {
+      status = fail(error_);
+    } else if (stopping_) {
+      std::fprintf(stderr, "quib: recording stopped at %s of the show; %s keeps %s to %s (%lld frames)\n",
+                   show_time(ended_at).c_str(), o_.record_file.c_str(), show_time(recorder_.first_frame_time()).c_str(),
+                   show_time(ended_at).c_str(), static_cast<long long>(recorder_.frames_written()));
+    }
+  }
+  if (screenshot_) {
+    if (pc::write_screenshot(*screenshot_, o_.screenshot_file, error_))
+      std::fprintf(stderr, "quib: saved %s (frame %lld, %s)\n", o_.screenshot_file.c_str(),
+                   static_cast<long long>(screenshot_->index), show_time(screenshot_->time).c_str());
+    else
+      status = fail(error_);
+  }
+  if (stop_.by_signal() && status == 0) status = 130;
+  return status;
+}
+
+int OfflineRun::run() {
+  pc::OfflineHost host(pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording()});
+  ShowRun show(host, o_);
+  wire(show, host);
+  const int code = show.run();
+  return finish(show, host, code);
+}
+
+}  // namespace
+
+int run_offline(const Options& options) {
+  OfflineRun run(options);
+  if (const auto refused = run.open_outputs()) return *refused;
+  return run.run();
+}
+
+}  // namespace quib::app

@@ -1,0 +1,51 @@
+#include "app/show_run.h"
+
+#include <cstdio>
+
+#include "program/startup.h"
+
+namespace quib::app {
+
+namespace {
+constexpr std::uint16_t CARD_BASE = 0x220;  // the probe finds it on its second try
+// A key press lasts this long before its break code.
+constexpr pc::machine_ns KEY_HELD = 100 * pc::NS_PER_MS;
+
+std::unique_ptr<pc::SkipAheadHost> skip_ahead_host(pc::Host& shown, const Options& options) {
+  return options.start_at ? std::make_unique<pc::SkipAheadHost>(shown) : nullptr;
+}
+}  // namespace
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quib: %s\n", message.c_str());
+  return 2;
+}
+
+void press_esc(pc::Machine& machine, pc::machine_ns at) {
+  machine.schedule_key(at, pc::SCAN_ESC);
+  machine.schedule_key(at + KEY_HELD, pc::SCAN_ESC | pc::BREAK_BIT);
+}
+
+ShowRun::ShowRun(pc::Host& shown, const Options& options)
+    : options_(options),
+      skip_(skip_ahead_host(shown, options)),
+      machine_(skip_ ? static_cast<pc::Host&>(*skip_) : shown,
+               pc::MachineConfig{options.no_sound ? std::uint16_t{0} : CARD_BASE, false}),
+      watch_(machine_) {
+  if (options.esc_at_ms) press_esc(machine_, *options.esc_at_ms * pc::NS_PER_MS);
+}
+
+void ShowRun::on_join(std::function<void()> joined) {
+  if (!options_.start_at) {
+    joined();
+    return;
+  }
+  watch_for_start(watch_, *options_.start_at, [this, joined = std::move(joined)] {
+    skip_->reach(machine_);
+    joined();
+  });
+}
+
+int ShowRun::run() { return machine_.run(&quib::program_entry); }
+
+}  // namespace quib::app

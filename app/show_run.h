@@ -1,0 +1,47 @@
+// One run of the show: a fresh machine behind the host that shows it, with the
+// watch that the timeline and the start point use. With a start point the show
+// runs unseen behind a skip-ahead host until it gets there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "app/show_watch.h"
+#include "platform/hosts/skip_ahead_host.h"
+#include "platform/machine.h"
+
+namespace quib::app {
+
+// One line on standard error, "quib: ..."; the exit code of a refused run.
+int fail(const std::string& message);
+
+// Esc on the emulated keyboard at machine time `at`, held as a finger holds it.
+void press_esc(pc::Machine& machine, pc::machine_ns at);
+
+class ShowRun {
+ public:
+  ShowRun(pc::Host& shown, const Options& options);
+
+  pc::Machine& machine() { return machine_; }
+  ShowWatch& watch() { return watch_; }
+  // The skip-ahead host while the show runs up to a start point; nothing without one.
+  pc::SkipAheadHost* skip_ahead() { return skip_.get(); }
+
+  // `joined` is called where the viewer joins: at once, or when the start point
+  // comes (the shown host takes over just before).
+  void on_join(std::function<void()> joined);
+  // Runs the program to its end; its exit code.
+  int run();
+  // False when the show ended before the start point.
+  bool joined() const { return !skip_ || skip_->reached(); }
+
+ private:
+  const Options& options_;
+  std::unique_ptr<pc::SkipAheadHost> skip_;
+  pc::Machine machine_;
+  ShowWatch watch_;
+};
+
+}  // namespace quib::app

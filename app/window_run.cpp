@@ -1,0 +1,26 @@
+#include "app/window_run.h"
+
+#include <cstdio>
+
+#include "app/show_run.h"
+#include "platform/hosts/live_host.h"
+#include "sharing/work_share.h"
+
+namespace quib::app {
+
+int run_in_window(const Options& options) {
+  pc::LiveHost window(pc::LiveHost::Options{options.fullscreen, !options.no_sound});
+  if (!window.ok()) return fail(window.error());
+  ShowRun run(window, options);
+  // Closing the window, Esc or Ctrl+C are heard while the show runs unseen too.
+  if (pc::SkipAheadHost* skip = run.skip_ahead()) skip->while_unseen = [&window](pc::Machine& m) { window.while_unseen(m); };
+  // A shown frame has 14 ms and one core draws it in a small part of that: the
+  // helper threads are for running unseen, where frames come as fast as they are drawn.
+  run.on_join([] { quib::set_shared_threads(1); });
+  const int code = run.run();
+  if (!run.joined()) std::fprintf(stderr, "quib: the show ended before %s\n", options.start_at->text().c_str());
+  window.show_end_screen();
+  return code;
+}
+
+}  // namespace quib::app
