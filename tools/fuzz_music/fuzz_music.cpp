@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/main_data.h"
 #include "music/music.h"
 #include "music/music_data.h"
 #include "music/sequencer.h"
 #include "music/voice_phases.h"
 #include "platform/machine.h"
-#include "program/startup.h"
 
 namespace quib {
-// The main program's saved keyboard vector (core/startup.cpp is not linked here).
+// The main program's saved keyboard vector (core/main_data.cpp is not linked here).
 pc::interrupt_handler saved_keyboard_vector = nullptr;
 }  // namespace quib
 
