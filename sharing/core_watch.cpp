@@ -56,23 +56,25 @@ bool CoreWatch::cores_free() {
   const std::optional<CoreTime> time = core_time();
   if (!time) return free_ = true;
   // The first look has nothing to compare with: one window on one thread.
-  if (looked_) {
-    // A helper that ended since the last look takes its times with it.
-    const std::int64_t ran = std::max<std::int64_t>(time->ran - then_.ran, 0);
-    const std::int64_t waited = std::max<std::int64_t>(time->waited - then_.waited, 0);
-    const bool busy = waited * 100 > (ran + waited) * WAITED_AT_MOST_PERCENT;
-    if (busy) {
-      rest_left_ = next_rest_;
-      next_rest_ = std::min(next_rest_ * 2, LONGEST_REST_WINDOWS);
-    } else if (free_) {
-      next_rest_ = 1;  // shared and nobody waited: the machine has cores to spare
-    }
-    free_ = !busy && rest_left_ == 0;
-    if (!busy && rest_left_ > 0) --rest_left_;
-  }
+  // A helper that ended since the last look takes its times with it.
+  if (looked_)
+    judge_window(std::max<std::int64_t>(time->ran - then_.ran, 0), std::max<std::int64_t>(time->waited - then_.waited, 0));
   looked_ = true;
   looked_at_ = now;
   then_ = *time;
+  return free_;
+}
+
+bool CoreWatch::judge_window(std::int64_t ran_ns, std::int64_t waited_ns) {
+  const bool busy = waited_ns * 100 > (ran_ns + waited_ns) * WAITED_AT_MOST_PERCENT;
+  if (busy) {
+    rest_left_ = next_rest_;
+    next_rest_ = std::min(next_rest_ * 2, LONGEST_REST_WINDOWS);
+  } else if (free_) {
+    next_rest_ = 1;  // shared and nobody waited: the machine has cores to spare
+  }
+  free_ = !busy && rest_left_ == 0;
+  if (!busy && rest_left_ > 0) --rest_left_;
   return free_;
 }
 

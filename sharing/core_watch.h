@@ -19,6 +19,10 @@ class CoreWatch {
   // answers as it last did.
   bool cores_free();
 
+  // One window's verdict: how long the threads ran and waited for a core in it.
+  // Returns whether the next window shares its passes.
+  bool judge_window(std::int64_t ran_ns, std::int64_t waited_ns);
+
   static constexpr std::chrono::milliseconds WINDOW{50};
   // A window counts as busy when the threads waited for more than this share of
   // the time they wanted a core.
