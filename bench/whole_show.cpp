@@ -11,18 +11,13 @@
 #include "platform/hosts/offline_host.h"
 #include "platform/machine.h"
 #include "program/startup.h"
+#include "tests/support/fnv1a.h"
 
 namespace {
 
-std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
 struct ShowHashes {
-  std::uint64_t frames = 14695981039346656037ull;
-  std::uint64_t sound = 14695981039346656037ull;
+  std::uint64_t frames = quib::FNV1A_OFFSET;
+  std::uint64_t sound = 0;
   std::int64_t frame_count = 0;
 };
 
@@ -31,15 +26,15 @@ ShowHashes run_show(bool hash_frames) {
   pc::OfflineHost host(pc::OfflineHost::Options{"", 1, true});
   if (hash_frames) {
     host.on_frame = [&hashes](const pc::Snapshot& s) {
-      hashes.frames = fnv1a(hashes.frames, s.pixels.data(), s.pixels.size());
-      hashes.frames = fnv1a(hashes.frames, s.dac.data(), s.dac.size());
+      hashes.frames = quib::fnv1a(s.pixels.data(), s.pixels.size(), hashes.frames);
+      hashes.frames = quib::fnv1a(s.dac.data(), s.dac.size(), hashes.frames);
       ++hashes.frame_count;
     };
   }
   pc::Machine machine(host, pc::MachineConfig{0x220, false});
   machine.run(&quib::program_entry);
   host.finish_sound(machine);
-  hashes.sound = fnv1a(hashes.sound, host.sound().data(), host.sound().size() * 2);
+  hashes.sound = quib::fnv1a(host.sound().data(), host.sound().size() * 2);
   return hashes;
 }
 

@@ -1,119 +1,119 @@
-// The whole show offline: the scenes start at their song positions, the end comes in
-// the last row of the last position, a missing card changes no timing, and two runs
-// give the same frames and the same sound, bit for bit, on one thread or several.
+// The whole show offline against what tests/expected/ holds, made on one thread with
+// the card (its README says how): every frame and the chip's output when the frame's
+// work is shared over threads, every frame and the timing without the card, the
+// timeline and the WAV file of `quib --headless`. Each test runs the show at most
+// once; what the expected files say about the show is checked on the files.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
-#include "music/music.h"
-#include "platform/hosts/offline_host.h"
-#include "platform/machine.h"
-#include "program/startup.h"
-#include "program/show_events.h"
-#include "sharing/work_share.h"
+#include "tests/e2e/expected_outputs.h"
+#include "tests/e2e/headless_outputs.h"
+#include "tests/e2e/whole_show_run.h"
 
-namespace quib {
+namespace quib::testing {
 namespace {
 
-struct SceneStart {
-  int scene;
-  std::uint16_t song_order;
-  pc::machine_ns time;
-  bool operator==(const SceneStart&) const = default;
-};
+constexpr const char* END_LINE = "this was quib by morvane first presented at the ombra 9.\n";
 
-struct ShowRun {
-  std::vector<SceneStart> scenes;
-  pc::machine_ns end_time = 0;
-  std::uint64_t frame_hash = 14695981039346656037ull;
-  std::uint64_t sound_hash = 14695981039346656037ull;
-  std::size_t sound_frames = 0;
-  std::string printed;
-  int code = -1;
-};
-
-std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
+const std::vector<std::uint64_t>& expected_frames() {
+  static const std::vector<std::uint64_t> frames = read_frame_hashes(expected_folder() / FRAMES_FILE);
+  return frames;
 }
 
-class PrintingOfflineHost : public pc::OfflineHost {
- public:
-  using OfflineHost::OfflineHost;
-  void print(std::string_view text) override { printed.append(text); }
-  std::string printed;
-};
-
-ShowRun* recording = nullptr;
-pc::Machine* running = nullptr;
-
-ShowRun run_show(bool card, bool sound, pc::machine_ns esc_at = -1) {
-  ShowRun run;
-  PrintingOfflineHost host(pc::OfflineHost::Options{"", 1, sound});
-  host.on_frame = [&run](const pc::Snapshot& s) {
-    run.frame_hash = fnv1a(run.frame_hash, s.pixels.data(), s.pixels.size());
-    run.frame_hash = fnv1a(run.frame_hash, s.dac.data(), s.dac.size());
-  };
-  pc::Machine machine(host, pc::MachineConfig{card ? std::uint16_t{0x220} : std::uint16_t{0}, false});
-  if (esc_at >= 0) machine.schedule_key(esc_at, pc::SCAN_ESC);
-  recording = &run;
-  running = &machine;
-  set_scene_observer([](int scene) { recording->scenes.push_back({scene, song_order, running->now()}); });
-  run.code = machine.run(&program_entry);
-  set_scene_observer(nullptr);
-  run.end_time = machine.now();
-  if (sound) {
-    host.finish_sound(machine);
-    run.sound_frames = host.sound().size() / 2;
-    run.sound_hash = fnv1a(run.sound_hash, host.sound().data(), host.sound().size() * 2);
-  }
-  run.printed = host.printed;
-  return run;
+const ExpectedHashes& expected_hashes() {
+  static const ExpectedHashes hashes = read_hashes(expected_folder() / HASHES_FILE);
+  return hashes;
 }
 
-TEST(Show, ScenesFollowTheMusicAndTheEndComesInTheLastRow) {
-  const ShowRun run = run_show(true, false);
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.printed, "this was quib by morvane first presented at the ombra 9.\n");
-  ASSERT_EQ(run.scenes.size(), 5u);
-  const std::uint16_t orders[] = {0, 6, 14, 30, 38};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(run.scenes[static_cast<std::size_t>(i)].scene, i + 1);
-    EXPECT_EQ(run.scenes[static_cast<std::size_t>(i)].song_order, orders[i]) << "scene " << i + 1;
+const std::string& expected_timeline() {
+  static const std::string timeline = read_text(expected_folder() / TIMELINE_FILE);
+  return timeline;
+}
+
+TEST(ExpectedShow, ScenesStartAtTheirSongPositionsAndTheEndComesInTheLastRow) {
+  const std::vector<TimelineMark> marks = scene_and_end_marks(expected_timeline());
+  ASSERT_EQ(marks.size(), 6u) << expected_timeline();
+  const std::int64_t orders[] = {0, 6, 14, 30, 38};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(marks[i].event, "scene");
+    EXPECT_EQ(marks[i].scene, static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(marks[i].song_order, orders[i]) << "scene " << i + 1;
   }
   // One pass of the song lasts about 157 s; the show ends in its last row.
-  EXPECT_GT(run.end_time, 156 * pc::NS_PER_SECOND);
-  EXPECT_LT(run.end_time, 158 * pc::NS_PER_SECOND);
+  EXPECT_EQ(marks[5].event, "end");
+  EXPECT_GT(marks[5].t_ms, 156'000);
+  EXPECT_LT(marks[5].t_ms, 158'000);
+  // The three files are of one run.
+  EXPECT_EQ(static_cast<std::int64_t>(expected_frames().size()), marks[5].frame);
+  EXPECT_EQ(expected_hashes().retraces, marks[5].frame);
 }
 
-TEST(Show, TwoRunsAreIdenticalOnOneThreadOrFourAndAMissingCardChangesNoTiming) {
-  set_shared_threads(1);
-  const ShowRun first = run_show(true, true);
-  set_shared_threads(4);
-  const ShowRun second = run_show(true, true);
-  set_shared_threads(1);
-  EXPECT_EQ(first.frame_hash, second.frame_hash);
-  EXPECT_EQ(first.sound_hash, second.sound_hash);
-  EXPECT_EQ(first.scenes, second.scenes);
+TEST(Show, SharedOverFourThreadsGivesTheExpectedFramesAndChipOutput) {
+  const ShowRun run = run_whole_show({.card = true, .threads = 4, .hash_chip = true});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.printed, END_LINE);
+  EXPECT_EQ(run.fault, "");
+  EXPECT_EQ(frame_difference(expected_frames(), run), "");
+  EXPECT_EQ(hex(run.chip), hex(expected_hashes().chip)) << "the GF1's output differs from " << HASHES_FILE;
+}
+
+// Without the card the program runs its silent path: the frames and every scene
+// start are still those of the show with it.
+TEST(Show, AMissingCardChangesNoFrameAndNoTiming) {
+  const ShowRun run = run_whole_show({.card = false});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.printed, END_LINE);
+  EXPECT_EQ(run.fault, "");
+  EXPECT_EQ(frame_difference(expected_frames(), run), "");
+  EXPECT_EQ(scene_and_end_marks(run), scene_and_end_marks(expected_timeline()));
+}
+
+TEST(Show, HeadlessGivesTheExpectedTimelineAndWavFile) {
+  const HeadlessOutputs outputs = run_headless_show();
+  EXPECT_EQ(outputs.exit_code, 0);
+  EXPECT_EQ(outputs.said, END_LINE);
+  EXPECT_EQ(outputs.timeline, expected_timeline()) << "the timeline differs from " << TIMELINE_FILE;
+  EXPECT_EQ(hex(outputs.sound), hex(expected_hashes().sound)) << "the 48 kHz sound differs from " << HASHES_FILE;
+  EXPECT_EQ(hex(outputs.wav), hex(expected_hashes().wav)) << "the WAV file differs from " << HASHES_FILE;
   // About one song pass of 48 kHz sound.
-  EXPECT_NEAR(static_cast<double>(first.sound_frames) / 48000.0, static_cast<double>(first.end_time) / 1e9, 0.1);
-
-  const ShowRun silent = run_show(false, false);
-  EXPECT_EQ(silent.scenes, first.scenes);
-  EXPECT_EQ(silent.end_time, first.end_time);
-  EXPECT_EQ(silent.frame_hash, first.frame_hash);
+  const std::vector<TimelineMark> marks = scene_and_end_marks(outputs.timeline);
+  ASSERT_FALSE(marks.empty());
+  EXPECT_NEAR(static_cast<double>(outputs.sound_frames) / 48000.0, static_cast<double>(marks.back().t_ms) / 1000.0,
+              0.1);
 }
 
-TEST(Show, EscInEverySceneEndsTheShowCleanly) {
-  for (std::int64_t at_ms : {14'600, 40'000, 90'000, 130'000, 156'000}) {
-    const ShowRun run = run_show(true, false, at_ms * pc::NS_PER_MS);
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.printed, "this was quib by morvane first presented at the ombra 9.\n") << at_ms;
-    EXPECT_GE(run.end_time, at_ms * pc::NS_PER_MS);
-    EXPECT_LT(run.end_time, (at_ms + 20) * pc::NS_PER_MS);
-  }
+struct EscPress {
+  int scene;
+  std::int64_t at_ms;
+};
+
+void PrintTo(const EscPress& press, std::ostream* out) {
+  *out << "scene " << press.scene << " at " << press.at_ms << " ms";
 }
+
+class EscInEveryScene : public ::testing::TestWithParam<EscPress> {};
+
+// Esc stops the run where it is pressed: these runs are as long as the show up to it.
+TEST_P(EscInEveryScene, EndsTheShowCleanly) {
+  const EscPress press = GetParam();
+  const pc::machine_ns at = press.at_ms * pc::NS_PER_MS;
+  const ShowRun run = run_whole_show({.card = true, .hash_frames = false, .esc_at = at});
+  EXPECT_EQ(scene_at(run.scenes, at), press.scene);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.printed, END_LINE);
+  EXPECT_GE(run.end_time, at);
+  EXPECT_LT(run.end_time, at + 20 * pc::NS_PER_MS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, EscInEveryScene,
+                         ::testing::Values(EscPress{1, 5'000}, EscPress{2, 14'600}, EscPress{3, 40'000},
+                                           EscPress{4, 90'000}, EscPress{5, 130'000}, EscPress{5, 156'000}),
+                         [](const auto& press) {
+                           return "Scene" + std::to_string(press.param.scene) + "At" +
+                                  std::to_string(press.param.at_ms) + "ms";
+                         });
 
 }  // namespace
-}  // namespace quib
+}  // namespace quib::testing

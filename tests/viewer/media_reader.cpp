@@ -10,13 +10,9 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
-namespace quib::testing {
+#include "tests/support/fnv1a.h"
 
-std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
-  return h;
-}
+namespace quib::testing {
 
 namespace {
 
@@ -44,7 +40,7 @@ void take_picture(const AVFrame* frame, DecodedMedia& media, bool keep) {
   const int strides[1] = {frame->width * 3};
   sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
   sws_freeContext(sws);
-  media.frame_hashes.push_back(hash_bytes(rgb.data(), rgb.size()));
+  media.frame_hashes.push_back(fnv1a(rgb.data(), rgb.size()));
   if (keep) media.frames_rgb.push_back(std::move(rgb));
 }
 

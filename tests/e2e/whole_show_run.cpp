@@ -1,0 +1,84 @@
+#include "tests/e2e/whole_show_run.h"
+
+#include "platform/hosts/offline_host.h"
+#include "platform/vga.h"
+#include "program/show_events.h"
+#include "program/startup.h"
+#include "sharing/work_share.h"
+#include "tests/support/fnv1a.h"
+
+namespace quib::testing {
+namespace {
+
+class PrintingOfflineHost : public pc::OfflineHost {
+ public:
+  using OfflineHost::OfflineHost;
+  void print(std::string_view text) override { printed.append(text); }
+  std::string printed;
+};
+
+// The scene observer is a plain function: it finds the run through these.
+ShowRun* recording = nullptr;
+pc::Machine* running = nullptr;
+
+void record_scene_start(int scene) {
+  const pc::machine_ns now = running->now();
+  recording->scenes.push_back({scene, music_position().song_order, pc::Vga::retraces_begun(now) - 1, now});
+}
+
+void hash_frame(const pc::Snapshot& s, bool chain, ShowRun& run) {
+  // Retraces come one by one from 1: a gap would shift every hash after it.
+  if (s.index != static_cast<std::int64_t>(run.frame_hashes.size()) + 1 && run.fault.empty())
+    run.fault = "retrace " + std::to_string(s.index) + " came after " + std::to_string(run.frame_hashes.size());
+  run.frame_hashes.push_back(fnv1a(s.dac.data(), s.dac.size(), fnv1a(s.pixels.data(), s.pixels.size())));
+  run.frame_times.push_back(s.time);
+  if (chain) run.all_frames = fnv1a(s.dac.data(), s.dac.size(), fnv1a(s.pixels.data(), s.pixels.size(), run.all_frames));
+}
+
+void hash_chip_output(pc::Machine& machine, std::vector<std::int16_t>& output, ShowRun& run) {
+  pc::Gf1* card = machine.gf1();
+  if (card == nullptr) return;
+  card->advance(machine.now());
+  output.clear();
+  card->take_output(output);
+  run.chip = fnv1a(output.data(), output.size() * sizeof output[0], run.chip);
+}
+
+}  // namespace
+
+ShowRun run_whole_show(const ShowRunOptions& options) {
+  ShowRun run;
+  run.all_frames = FNV1A_OFFSET;
+  run.chip = FNV1A_OFFSET;
+  PrintingOfflineHost host(pc::OfflineHost::Options{"", 1, false});
+  if (options.hash_frames)
+    host.on_frame = [&run, chain = options.chain_frames](const pc::Snapshot& s) { hash_frame(s, chain, run); };
+  std::vector<std::int16_t> chip_output;
+  if (options.hash_chip)
+    host.on_paced = [&run, &chip_output](pc::Machine& machine) { hash_chip_output(machine, chip_output, run); };
+
+  pc::Machine machine(host, pc::MachineConfig{options.card ? std::uint16_t{0x220} : std::uint16_t{0}, false});
+  if (options.esc_at >= 0) machine.schedule_key(options.esc_at, pc::SCAN_ESC);
+  recording = &run;
+  running = &machine;
+  const int threads_before = shared_threads();
+  set_shared_threads(options.threads);
+  set_scene_observer(&record_scene_start);
+  run.code = machine.run(&program_entry);
+  set_scene_observer(nullptr);
+  set_shared_threads(threads_before);
+  run.end_time = machine.now();
+  run.end_frame = pc::Vga::retraces_begun(run.end_time) - 1;
+  if (options.hash_chip) hash_chip_output(machine, chip_output, run);
+  run.printed = host.printed;
+  return run;
+}
+
+int scene_at(const std::vector<SceneStart>& scenes, pc::machine_ns time) {
+  int scene = 0;
+  for (const SceneStart& start : scenes)
+    if (start.time <= time) scene = start.scene;
+  return scene;
+}
+
+}  // namespace quib::testing
