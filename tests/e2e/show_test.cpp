@@ -32,7 +32,8 @@ const std::string& expected_timeline() {
   return timeline;
 }
 
-TEST(ExpectedShow, ScenesStartAtTheirSongPositionsAndTheEndComesInTheLastRow) {
+// On the expected timeline, which the runs below are held to.
+TEST(Show, ScenesFollowTheMusicAndTheEndComesInTheLastRow) {
   const std::vector<TimelineMark> marks = scene_and_end_marks(expected_timeline());
   ASSERT_EQ(marks.size(), 6u) << expected_timeline();
   const std::int64_t orders[] = {0, 6, 14, 30, 38};

@@ -23,7 +23,7 @@ struct ShowRunOptions {
 struct SceneStart {
   int scene;
   std::uint16_t song_order;
-  std::int64_t frame;  // the retraces begun before it, as the timeline counts them
+  std::int64_t frame;  // as the timeline numbers it: the retraces begun, less one
   pc::machine_ns time;
   bool operator==(const SceneStart&) const = default;
 };
