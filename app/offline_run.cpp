@@ -119,8 +119,7 @@ void OfflineRun::watch_for_stop(pc::Machine& machine, const pc::OfflineHost& hos
 void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   pc::Machine& machine = run.machine();
   if (timeline_wanted()) timeline_.attach(machine, run.watch());
-  const pc::machine_ns expected_end =
-      o_.esc_at_ms ? std::min(SHOW_LENGTH, *o_.esc_at_ms * pc::NS_PER_MS) : SHOW_LENGTH;
+  const pc::machine_ns expected_end = o_.esc_at_ms ? std::min(SHOW_LENGTH, *o_.esc_at_ms * pc::NS_PER_MS) : SHOW_LENGTH;
   run.on_join([this, &machine, expected_end] {
     if (!recording()) return;
     // A recording's pace is the encoder's, whose threads want every core.
@@ -133,8 +132,8 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   if (o_.screenshot_at_ms) {
     screenshot_ = std::make_unique<pc::Snapshot>();
     screenshot_at_ = *o_.screenshot_at_ms * pc::NS_PER_MS;
-    const bool only_the_screenshot = !o_.headless && !recording() && !wav_wanted() && o_.frames_dir.empty() &&
-                                     !timeline_wanted() && !o_.esc_at_ms;
+    const bool only_the_screenshot =
+        !o_.headless && !recording() && !wav_wanted() && o_.frames_dir.empty() && !timeline_wanted() && !o_.esc_at_ms;
     if (only_the_screenshot) press_esc(machine, screenshot_at_ + 1);
   }
   if (recording() || screenshot_) {

@@ -105,17 +105,28 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                     " (an hour; the show ends at " + std::to_string(SHOW_MS) + ")", out);
     };
     std::int64_t n = 0;
-    if (arg == "--help" || arg == "-h") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else if (arg == "--headless") o.headless = true;
-    else if (arg == "--fullscreen") o.fullscreen = true;
-    else if (arg == "--no-sound") o.no_sound = true;
-    else if (arg == "--frames") { if (!name(o.frames_dir)) return std::nullopt; }
-    else if (arg == "--timeline") { if (!name(o.timeline_file)) return std::nullopt; }
-    else if (arg == "--wav") { if (!name(o.wav_file)) return std::nullopt; }
-    else if (arg == "--export-module") { if (!name(o.export_module_file)) return std::nullopt; }
-    else if (arg == "--record") { if (!name(o.record_file)) return std::nullopt; }
-    else if (arg == "--lossless") o.lossless = true;
+    if (arg == "--help" || arg == "-h")
+      o.help = true;
+    else if (arg == "--version")
+      o.version = true;
+    else if (arg == "--headless")
+      o.headless = true;
+    else if (arg == "--fullscreen")
+      o.fullscreen = true;
+    else if (arg == "--no-sound")
+      o.no_sound = true;
+    else if (arg == "--frames") {
+      if (!name(o.frames_dir)) return std::nullopt;
+    } else if (arg == "--timeline") {
+      if (!name(o.timeline_file)) return std::nullopt;
+    } else if (arg == "--wav") {
+      if (!name(o.wav_file)) return std::nullopt;
+    } else if (arg == "--export-module") {
+      if (!name(o.export_module_file)) return std::nullopt;
+    } else if (arg == "--record") {
+      if (!name(o.record_file)) return std::nullopt;
+    } else if (arg == "--lossless")
+      o.lossless = true;
     else if (arg == "--record-size") {
       std::string text;
       if (!value(text)) return std::nullopt;
@@ -135,8 +146,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       if (!milliseconds(n)) return std::nullopt;
       o.screenshot_at_ms = n;
       if (!name(o.screenshot_file)) return std::nullopt;
-    }
-    else if (arg == "--every") {
+    } else if (arg == "--every") {
       if (!number(1, MOST_FRAMES_APART, "a number of frames", "", n)) return std::nullopt;
       o.every = static_cast<int>(n);
     } else if (arg == "--esc-at") {

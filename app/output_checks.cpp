@@ -151,8 +151,8 @@ std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<Pla
   // Only now anything is made: the probes, and the frames folder.
   std::size_t file = 0;
   for (const PlannedOutput& output : outputs) {
-    const bool writable = output.folder ? check_writable_folder(output.name, error)
-                                        : check_writable_file(targets[file++], error);
+    const bool writable =
+        output.folder ? check_writable_folder(output.name, error) : check_writable_file(targets[file++], error);
     if (!writable) return std::nullopt;
   }
   return targets;

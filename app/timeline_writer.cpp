@@ -22,17 +22,15 @@ void TimelineWriter::attach(pc::Machine& machine, ShowWatch& watch) {
 std::int64_t TimelineWriter::frame_number() const { return pc::Vga::retraces_begun(machine_->now()) - 1; }
 std::int64_t TimelineWriter::t_ms() const { return machine_->now() / pc::NS_PER_MS; }
 
-void TimelineWriter::line(const char* text) {
-  file_.write(text, std::strlen(text));
-}
+void TimelineWriter::line(const char* text) { file_.write(text, std::strlen(text)); }
 
 void TimelineWriter::scene_started(int scene) {
   if (machine_ == nullptr || !file_.is_open()) return;
   const MusicPosition at = music_position();
   char text[200];
   std::snprintf(text, sizeof text,
-                "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n", scene,
-                static_cast<long long>(frame_number()), static_cast<long long>(t_ms()), unsigned{at.song_order},
+                "{\"event\":\"scene\",\"scene\":%d,\"frame\":%lld,\"t_ms\":%lld,\"song_order\":%u,\"song_row\":%u}\n",
+                scene, static_cast<long long>(frame_number()), static_cast<long long>(t_ms()), unsigned{at.song_order},
                 unsigned{at.song_row});
   line(text);
 }
@@ -49,10 +47,9 @@ void TimelineWriter::after_interrupt() {
   }
   if (at.sync_byte != last_sync_) {
     last_sync_ = at.sync_byte;
-    std::snprintf(text, sizeof text,
-                  "{\"event\":\"sync\",\"t_ms\":%lld,\"value\":%u,\"song_order\":%u,\"song_row\":%u}\n",
-                  static_cast<long long>(t_ms()), unsigned{at.sync_byte}, unsigned{at.song_order},
-                  unsigned{at.song_row});
+    std::snprintf(
+        text, sizeof text, "{\"event\":\"sync\",\"t_ms\":%lld,\"value\":%u,\"song_order\":%u,\"song_row\":%u}\n",
+        static_cast<long long>(t_ms()), unsigned{at.sync_byte}, unsigned{at.song_order}, unsigned{at.song_row});
     line(text);
   }
 }

@@ -13,7 +13,8 @@ int run_in_window(const Options& options) {
   if (!window.ok()) return fail(window.error());
   ShowRun run(window, options);
   // Closing the window, Esc or Ctrl+C are heard while the show runs unseen too.
-  if (pc::SkipAheadHost* skip = run.skip_ahead()) skip->while_unseen = [&window](pc::Machine& m) { window.while_unseen(m); };
+  if (pc::SkipAheadHost* skip = run.skip_ahead())
+    skip->while_unseen = [&window](pc::Machine& m) { window.while_unseen(m); };
   // A shown frame has 14 ms and one core draws it in a small part of that: the
   // helper threads are for running unseen, where frames come as fast as they are drawn.
   run.on_join([] { quib::set_shared_threads(1); });

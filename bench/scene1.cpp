@@ -1,6 +1,8 @@
 // Scene 1 offline: whole frames per second (the emulated machine's retrace waits
 // take no host time), and each pass of the frame on its own. Scene1Shares times
 // the passes within the same frames and reports each as a share of the frame.
+#include "scenes/scene1.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,6 @@
 #include "platform/hosts/scripted_host.h"
 #include "platform/machine.h"
 #include "program/timeline.h"
-#include "scenes/scene1.h"
 #include "tests/support/start_up_tables.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // What sharing a pass out over the cores costs: one pass of empty tasks (the hand-
 // out and the wait for the last helper), and a full-frame row pass at each thread
 // count, against the same pass on the calling thread alone.
+#include "sharing/work_share.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 #include "core/frame_buffers.h"
 #include "core/packed_pixels.h"
-#include "sharing/work_share.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ inline constexpr int CAPTION_POSITION_COUNT = 16;
 extern const std::uint16_t caption_positions[CAPTION_POSITION_COUNT];
 
 // The four caption groups: fixed-width cells back to back in assets::caption_table.
-inline constexpr int CAPTION_CELL_WIDTH = 9;    // groups 1 to 3
-inline constexpr int GREETING_CELL_WIDTH = 11;  // group 4
+inline constexpr int CAPTION_CELL_WIDTH = 9;                                 // groups 1 to 3
+inline constexpr int GREETING_CELL_WIDTH = 11;                               // group 4
 inline constexpr const char* scene1_captions = assets::caption_table + 0;    // 8 cells
 inline constexpr const char* scene2_captions = assets::caption_table + 72;   // 7 cells
 inline constexpr const char* scene3_captions = assets::caption_table + 135;  // 8 cells

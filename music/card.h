@@ -65,10 +65,10 @@ void io_delay();
 void gus_probe();  // music_init, first part: finds gus_base or sets gus_missing
 void gus_setup();  // music_init, last part: reset, 20 active voices, all voices silent
 void gus_upload_sample(const std::uint8_t* bytes, std::uint16_t length);  // at the card write address
-void gus_set_pan();     // end of music_load
-void gus_output_on();   // music_start
-void gus_output_off();  // music_stop
-void gus_stop_voices();  // music_stop: voices 19 down to 0
+void gus_set_pan();                                                       // end of music_load
+void gus_output_on();                                                     // music_start
+void gus_output_off();                                                    // music_stop
+void gus_stop_voices();                                                   // music_stop: voices 19 down to 0
 
 // A card is there to talk to (the probe found one).
 bool gus_present();

@@ -159,7 +159,7 @@ void row_tick_action(ChannelRecord& ch) {
     case EFFECT_PATTERN_BREAK: {
       song_row = ROWS_PER_PATTERN - 1;
       const std::uint8_t capped = parameter > 0x63 ? std::uint8_t{0x63} : parameter;  // 0x80 starts at row 63
-      const int row = 10 * high_nibble(capped) + low_nibble(capped);  // two decimal digits
+      const int row = 10 * high_nibble(capped) + low_nibble(capped);                  // two decimal digits
       // Deliberate guard: a digit above 9 (0x5E, 0x5F) names row 64 or 65, past the
       // pattern's end; such a break starts the next pattern at row 0.
       music_data.break_row = static_cast<std::uint16_t>(row < ROWS_PER_PATTERN ? row : 0);

@@ -26,8 +26,8 @@ inline constexpr std::uint8_t EXTENDED_FINE_PORTAMENTO_DOWN = 0x2;
 inline constexpr std::uint8_t EXTENDED_RETRIGGER = 0x9;
 inline constexpr std::uint8_t EXTENDED_FINE_VOLUME_UP = 0xA;
 inline constexpr std::uint8_t EXTENDED_FINE_VOLUME_DOWN = 0xB;
-inline constexpr std::uint8_t EXTENDED_SYNC = 0xC;       // ECx: sync_byte = x
-inline constexpr std::uint8_t EXTENDED_SYNC_7F = 0xD;    // EDx: sync_byte = 0x7F, the note is not played
+inline constexpr std::uint8_t EXTENDED_SYNC = 0xC;     // ECx: sync_byte = x
+inline constexpr std::uint8_t EXTENDED_SYNC_7F = 0xD;  // EDx: sync_byte = 0x7F, the note is not played
 inline constexpr std::uint8_t SYNC_FROM_ED = 0x7F;
 
 // ECx and EDx: the two sub-commands used as synchronisation marks.

@@ -14,8 +14,8 @@ namespace quib {
 
 namespace {
 
-constexpr std::uint16_t LONG_HEADER_BYTES = 1084;   // 31 sample records and a signature
-constexpr std::uint16_t SHORT_HEADER_BYTES = 600;   // 15 sample records, no signature
+constexpr std::uint16_t LONG_HEADER_BYTES = 1084;  // 31 sample records and a signature
+constexpr std::uint16_t SHORT_HEADER_BYTES = 600;  // 15 sample records, no signature
 constexpr int SIGNATURE_OFFSET = 1080;
 constexpr int TITLE_BYTES = 20;
 constexpr int RECORD_BYTES = 30;

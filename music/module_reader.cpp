@@ -16,9 +16,7 @@ void module_read(std::uint8_t* destination, std::uint16_t n) {
   }
 }
 
-void module_skip(std::uint16_t n) {
-  music_data.read_cursor = static_cast<std::uint16_t>(music_data.read_cursor + n);
-}
+void module_skip(std::uint16_t n) { music_data.read_cursor = static_cast<std::uint16_t>(music_data.read_cursor + n); }
 
 void module_rewind() { music_data.read_cursor = MODULE_START; }
 

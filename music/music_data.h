@@ -8,10 +8,10 @@
 
 namespace quib {
 
-inline constexpr int MAX_CHANNELS = 8;        // the most channels the player holds state for
-inline constexpr int SAMPLE_COUNT = 31;       // sample records of the 31-sample layout
+inline constexpr int MAX_CHANNELS = 8;   // the most channels the player holds state for
+inline constexpr int SAMPLE_COUNT = 31;  // sample records of the 31-sample layout
 inline constexpr int ORDER_ENTRIES = 128;
-inline constexpr int PITCH_ENTRIES = 909;     // periods 0..908
+inline constexpr int PITCH_ENTRIES = 909;  // periods 0..908
 inline constexpr int ROWS_PER_PATTERN = 64;
 inline constexpr int CELL_BYTES = 4;
 inline constexpr std::uint32_t MODULE_IMAGE_BYTES = 65536;
@@ -36,9 +36,9 @@ struct ChannelRecord {
   std::uint16_t finetune = 0;        // row of period_table
   std::uint16_t loop_start = 0;      // bytes from the sample start
   std::uint16_t loop_length = 0;
-  std::uint16_t end = 0;             // bytes from the sample start where playing stops or wraps
-  std::uint16_t period = 0;          // current base period
-  std::uint8_t effect_number = 0;    // 0..15
+  std::uint16_t end = 0;           // bytes from the sample start where playing stops or wraps
+  std::uint16_t period = 0;        // current base period
+  std::uint8_t effect_number = 0;  // 0..15
   std::uint8_t effect_parameter = 0;
   std::uint8_t vibrato_position = 0;      // 0..255, a full wave is 256
   std::uint8_t vibrato_depth_memory = 0;  // low nibble of the last non-zero depth
@@ -75,13 +75,13 @@ struct MusicData {
   std::uint16_t song_length = 0;
   std::uint16_t restart_position = 0;
   std::uint8_t order_table[ORDER_ENTRIES] = {};
-  std::uint8_t* pattern_block = nullptr;  // pattern 0; all patterns back to back
+  std::uint8_t* pattern_block = nullptr;   // pattern 0; all patterns back to back
   std::uint8_t* staging_buffer = nullptr;  // only while music_load runs
   std::uint16_t speed = 6;
   std::uint16_t tick_countdown = 1;
   std::uint16_t break_row = 0;
-  std::uint32_t row_pointer = 0;  // byte offset of the next row in pattern_block
-  SampleInfo sample_info[SAMPLE_COUNT];     // samples 1..31 at [0..30]
+  std::uint32_t row_pointer = 0;         // byte offset of the next row in pattern_block
+  SampleInfo sample_info[SAMPLE_COUNT];  // samples 1..31 at [0..30]
   ChannelRecord channel_record[MAX_CHANNELS];
 
   // ---- Clock (timer_isr) ----

@@ -42,7 +42,8 @@ void take_sample(ChannelRecord& ch, std::uint8_t s) {
   ch.voice_mode = VOICE_ONCE;
   if (ch.loop_length > 2) {
     ch.voice_mode = VOICE_LOOP;
-    if (ch.loop_start + ch.loop_length <= info.length) ch.end = static_cast<std::uint16_t>(ch.loop_start + ch.loop_length);
+    if (ch.loop_start + ch.loop_length <= info.length)
+      ch.end = static_cast<std::uint16_t>(ch.loop_start + ch.loop_length);
   }
 }
 

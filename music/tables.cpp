@@ -65,36 +65,30 @@ static_assert(NOTES[856] == 0 && NOTES[809] == 0 && NOTES[808] == 1 && NOTES[113
 
 const std::array<std::uint8_t, NOTE_ENTRIES> note_table = NOTES;
 
-const std::uint8_t vibrato_table[32] = {0,   25,  50,  74,  98,  120, 142, 162, 180, 197, 212,
-                                        225, 236, 244, 250, 254, 255, 254, 250, 244, 236, 225,
-                                        212, 197, 180, 162, 142, 120, 98,  74,  50,  25};
+const std::uint8_t vibrato_table[32] = {0,   25,  50,  74,  98,  120, 142, 162, 180, 197, 212, 225, 236, 244, 250, 254,
+                                        255, 254, 250, 244, 236, 225, 212, 197, 180, 162, 142, 120, 98,  74,  50,  25};
 
 // Entry 0 (0x4E20) is the card's silence.
 const std::uint16_t volume_table[VOLUME_STEPS] = {
-    0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280, 0xB4A0, 0xB700, 0xB930, 0xBB50,
-    0xBD90, 0xBFB0, 0xC0D0, 0xC1E0, 0xC300, 0xC3F0, 0xC500, 0xC610, 0xC6F0, 0xC7E0, 0xC8E0,
-    0xC9E0, 0xCAF0, 0xCBC0, 0xCCE0, 0xCDC0, 0xCEB0, 0xCFA0, 0xD040, 0xD0C0, 0xD150, 0xD1A0,
-    0xD230, 0xD2C0, 0xD320, 0xD380, 0xD410, 0xD480, 0xD4E0, 0xD550, 0xD5C0, 0xD630, 0xD6A0,
-    0xD720, 0xD790, 0xD810, 0xD890, 0xD900, 0xD990, 0xD9D0, 0xDA50, 0xDAD0, 0xDB20, 0xDBB0,
-    0xDBF0, 0xDC80, 0xDCD0, 0xDD60, 0xDDB0, 0xDE40, 0xDE90, 0xDF30, 0xDF80,
+    0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280, 0xB4A0, 0xB700, 0xB930, 0xBB50, 0xBD90, 0xBFB0,
+    0xC0D0, 0xC1E0, 0xC300, 0xC3F0, 0xC500, 0xC610, 0xC6F0, 0xC7E0, 0xC8E0, 0xC9E0, 0xCAF0, 0xCBC0, 0xCCE0,
+    0xCDC0, 0xCEB0, 0xCFA0, 0xD040, 0xD0C0, 0xD150, 0xD1A0, 0xD230, 0xD2C0, 0xD320, 0xD380, 0xD410, 0xD480,
+    0xD4E0, 0xD550, 0xD5C0, 0xD630, 0xD6A0, 0xD720, 0xD790, 0xD810, 0xD890, 0xD900, 0xD990, 0xD9D0, 0xDA50,
+    0xDAD0, 0xDB20, 0xDBB0, 0xDBF0, 0xDC80, 0xDCD0, 0xDD60, 0xDDB0, 0xDE40, 0xDE90, 0xDF30, 0xDF80,
 };
 
 const std::uint8_t pan_table[9][8] = {
-    {}, {}, {}, {},
-    {6, 9, 9, 6},                 // 4 channels
-    {},
-    {6, 6, 9, 9, 9, 6},           // 6 channels
-    {},
-    {6, 6, 9, 9, 9, 9, 6, 6},     // 8 channels
+    {},           {},
+    {},           {},
+    {6, 9, 9, 6},                            // 4 channels
+    {},           {6, 6, 9, 9, 9, 6},        // 6 channels
+    {},           {6, 6, 9, 9, 9, 9, 6, 6},  // 8 channels
 };
 
 // Compared in this order; the first match wins.
 const Signature signature_table[SIGNATURE_COUNT] = {
-    {{'M', '.', 'K', '.'}, 4, 64},
-    {{'F', 'L', 'T', '4'}, 4, 64},
-    {{'6', 'C', 'H', 'N'}, 6, 48},
-    {{'8', 'C', 'H', 'N'}, 8, 32},
-    {{'O', 'C', 'T', 'A'}, 8, 32},
+    {{'M', '.', 'K', '.'}, 4, 64}, {{'F', 'L', 'T', '4'}, 4, 64}, {{'6', 'C', 'H', 'N'}, 6, 48},
+    {{'8', 'C', 'H', 'N'}, 8, 32}, {{'O', 'C', 'T', 'A'}, 8, 32},
 };
 
 void build_pitch_table() {

@@ -11,7 +11,7 @@ namespace quib {
 namespace {
 constexpr std::uint16_t PIC_COMMAND = 0x20;
 constexpr std::uint8_t END_OF_INTERRUPT = 0x20;
-constexpr std::uint16_t RAMP_DOWN_AFTER = 4;    // interrupts after a tick
+constexpr std::uint16_t RAMP_DOWN_AFTER = 4;  // interrupts after a tick
 constexpr std::uint16_t VOICE_UPDATE_AFTER = 5;
 constexpr std::uint32_t INTERRUPTS_PER_SECOND = 1000;
 }  // namespace

@@ -62,8 +62,7 @@ constexpr std::int16_t clip16(std::int32_t v) { return static_cast<std::int16_t>
 
 Gf1::Gf1() : Gf1(PitchScale::player) {}
 
-Gf1::Gf1(PitchScale scale)
-    : pitch_(scale == PitchScale::player ? PLAYER_PITCH : CHIP_PITCH), dram_(GF1_DRAM_SIZE, 0) {}
+Gf1::Gf1(PitchScale scale) : pitch_(scale == PitchScale::player ? PLAYER_PITCH : CHIP_PITCH), dram_(GF1_DRAM_SIZE, 0) {}
 
 // ---- Timing and synthesis -------------------------------------------------------
 
@@ -141,9 +140,7 @@ void Gf1::take_output(std::vector<std::int16_t>& out) {
   output_.clear();
 }
 
-double Gf1::frame_rate() const {
-  return static_cast<double>(GF1_SLOTS_PER_SECOND) / active_voices_;
-}
+double Gf1::frame_rate() const { return static_cast<double>(GF1_SLOTS_PER_SECOND) / active_voices_; }
 
 std::int32_t Gf1::voice_sample(int index) const {
   return voices_[static_cast<std::size_t>(index)].sample(dram_.data());

@@ -71,10 +71,10 @@ class Gf1 {
   std::uint8_t voice_select_ = 0;
   std::uint8_t register_select_ = 0;
   std::uint8_t data_low_latch_ = 0;
-  std::uint16_t dram_address_low_ = 0;   // register 0x43
-  std::uint8_t dram_address_high_ = 0;   // register 0x44, bits 3..0
-  std::uint8_t reset_register_ = 0;      // register 0x4C; power-on holds the chip in reset
-  std::uint8_t active_register_ = 0xCD;  // register 0x0E: 14 voices
+  std::uint16_t dram_address_low_ = 0;       // register 0x43
+  std::uint8_t dram_address_high_ = 0;       // register 0x44, bits 3..0
+  std::uint8_t reset_register_ = 0;          // register 0x4C; power-on holds the chip in reset
+  std::uint8_t active_register_ = 0xCD;      // register 0x0E: 14 voices
   std::array<std::uint16_t, 16> globals_{};  // the other registers 0x40..0x4F, as written
   // Mix control at the base: bit 1 turns the line output off. The card powers on
   // with its output off; the program switches it on.

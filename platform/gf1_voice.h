@@ -8,10 +8,10 @@
 namespace pc {
 
 // Voice control (register 0x00) and ramp control (0x0D) share most bits.
-inline constexpr std::uint8_t GF1_STOPPED = 0x01;      // set by the chip at an end
-inline constexpr std::uint8_t GF1_STOP = 0x02;         // written by the program
-inline constexpr std::uint8_t GF1_DATA_16 = 0x04;      // voice control only
-inline constexpr std::uint8_t GF1_ROLLOVER = 0x04;     // ramp control only; acts on the voice
+inline constexpr std::uint8_t GF1_STOPPED = 0x01;   // set by the chip at an end
+inline constexpr std::uint8_t GF1_STOP = 0x02;      // written by the program
+inline constexpr std::uint8_t GF1_DATA_16 = 0x04;   // voice control only
+inline constexpr std::uint8_t GF1_ROLLOVER = 0x04;  // ramp control only; acts on the voice
 inline constexpr std::uint8_t GF1_LOOP = 0x08;
 inline constexpr std::uint8_t GF1_BIDIRECTIONAL = 0x10;
 inline constexpr std::uint8_t GF1_IRQ_ENABLE = 0x20;
@@ -92,16 +92,16 @@ class Gf1Voice {
   void update_gains();
   void update_step(Gf1PitchRatio pitch);
 
-  std::uint8_t control_ = GF1_STOPPED | GF1_STOP;   // 0x00
-  std::uint16_t frequency_ = 0;                      // 0x01
-  std::uint32_t loop_start_ = 0;                     // 0x02 / 0x03, 4 fraction bits kept
-  std::uint32_t loop_end_ = 0;                       // 0x04 / 0x05, 4 fraction bits kept
-  std::uint8_t ramp_rate_ = 0;                       // 0x06
-  std::uint8_t ramp_start_ = 0;                      // 0x07
-  std::uint8_t ramp_end_ = 0;                        // 0x08
-  std::int32_t volume_ = 0;                          // 0x09, 12 bits
-  std::uint32_t position_ = 0;                       // 0x0A / 0x0B
-  std::uint8_t pan_ = 0;                             // 0x0C
+  std::uint8_t control_ = GF1_STOPPED | GF1_STOP;       // 0x00
+  std::uint16_t frequency_ = 0;                         // 0x01
+  std::uint32_t loop_start_ = 0;                        // 0x02 / 0x03, 4 fraction bits kept
+  std::uint32_t loop_end_ = 0;                          // 0x04 / 0x05, 4 fraction bits kept
+  std::uint8_t ramp_rate_ = 0;                          // 0x06
+  std::uint8_t ramp_start_ = 0;                         // 0x07
+  std::uint8_t ramp_end_ = 0;                           // 0x08
+  std::int32_t volume_ = 0;                             // 0x09, 12 bits
+  std::uint32_t position_ = 0;                          // 0x0A / 0x0B
+  std::uint8_t pan_ = 0;                                // 0x0C
   std::uint8_t ramp_control_ = GF1_STOPPED | GF1_STOP;  // 0x0D
 
   // Below the visible position: the remainder of the pitch ratio, in

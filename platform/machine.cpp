@@ -71,9 +71,7 @@ void Machine::advance_to(machine_ns t) {
   if (t > now_) now_ = t;
 }
 
-void Machine::schedule_key(machine_ns t, std::uint8_t code) {
-  scheduled_keys_.emplace(t < now_ ? now_ : t, code);
-}
+void Machine::schedule_key(machine_ns t, std::uint8_t code) { scheduled_keys_.emplace(t < now_ ? now_ : t, code); }
 
 void Machine::press_key_now(std::uint8_t code) {
   keyboard_latch_ = code;
@@ -224,7 +222,8 @@ void Machine::terminate(std::uint8_t return_code) {
 
 void Machine::print(const char* dollar_terminated) {
   const char* end = std::strchr(dollar_terminated, '$');
-  std::string text(dollar_terminated, end ? static_cast<std::size_t>(end - dollar_terminated) : std::strlen(dollar_terminated));
+  std::string text(dollar_terminated,
+                   end ? static_cast<std::size_t>(end - dollar_terminated) : std::strlen(dollar_terminated));
   // The text-mode screen is the terminal: DOS line ends become the host's.
   std::string out;
   for (char c : text)

@@ -23,8 +23,6 @@ void Pit::reprogram(std::uint16_t value, machine_ns now) {
   count_ = 0;
 }
 
-machine_ns Pit::next_due() const {
-  return origin_ + period_time(count_ + 1, divisor_, PIT_INPUT_HZ);
-}
+machine_ns Pit::next_due() const { return origin_ + period_time(count_ + 1, divisor_, PIT_INPUT_HZ); }
 
 }  // namespace pc

@@ -28,8 +28,8 @@ class Pit {
   void reprogram(std::uint16_t value, machine_ns now);
 
   std::uint32_t divisor_ = 65536;
-  machine_ns origin_ = 0;    // when counting started with this divisor
-  std::int64_t count_ = 0;   // interrupts delivered since origin_
+  machine_ns origin_ = 0;   // when counting started with this divisor
+  std::int64_t count_ = 0;  // interrupts delivered since origin_
   bool expect_high_ = false;
   std::uint8_t low_byte_ = 0;
 };

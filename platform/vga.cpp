@@ -15,9 +15,7 @@ void Vga::write_dac_data(std::uint8_t value) {
   dac_position_ = (dac_position_ + 1) % 768;                    // auto-increment, wrapping at 256 entries
 }
 
-std::int64_t Vga::retraces_begun(machine_ns t) {
-  return periods_begun(t, VGA_DOTS_PER_FRAME, VGA_DOT_CLOCK_HZ) + 1;
-}
+std::int64_t Vga::retraces_begun(machine_ns t) { return periods_begun(t, VGA_DOTS_PER_FRAME, VGA_DOT_CLOCK_HZ) + 1; }
 
 bool Vga::in_retrace(machine_ns t) {
   const std::int64_t k = retraces_begun(t) - 1;

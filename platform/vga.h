@@ -28,9 +28,7 @@ inline constexpr int SCREEN_HEIGHT = 200;
 inline constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // Start of retrace pulse k (k = 0 at power-on) and its end.
-inline machine_ns retrace_start(std::int64_t k) {
-  return period_time(k, VGA_DOTS_PER_FRAME, VGA_DOT_CLOCK_HZ);
-}
+inline machine_ns retrace_start(std::int64_t k) { return period_time(k, VGA_DOTS_PER_FRAME, VGA_DOT_CLOCK_HZ); }
 inline machine_ns retrace_end(std::int64_t k) {
   return period_time(1, k * VGA_DOTS_PER_FRAME + VGA_RETRACE_DOTS, VGA_DOT_CLOCK_HZ);
 }

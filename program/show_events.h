@@ -11,7 +11,7 @@ namespace quib {
 struct MusicPosition {
   std::uint16_t song_order;  // the next song position: N + 1 once position N has started
   std::uint16_t song_row;
-  std::uint8_t sync_byte;    // the last cue the music gave
+  std::uint8_t sync_byte;  // the last cue the music gave
 };
 
 // As the player's interrupt left it.

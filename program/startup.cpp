@@ -34,7 +34,7 @@ void load_initial_data() {
 void program_entry() {
   load_initial_data();
 
-  pc::dos_resize_memory(PROGRAM_PARAGRAPHS);  // 1: the rest is for the player's blocks
+  pc::dos_resize_memory(PROGRAM_PARAGRAPHS);                // 1: the rest is for the player's blocks
   saved_keyboard_vector = pc::get_vector(KEYBOARD_VECTOR);  // 2: from here on Esc ends the show
   pc::set_vector(KEYBOARD_VECTOR, &keyboard_isr);
 
@@ -52,12 +52,12 @@ void program_entry() {
   build_zoom_tables(-95);
   zoom_picture();
 
-  complete_wave_table();      // 8
-  build_startup_palette();    // 9
-  build_reciprocal_table();   // 10
+  complete_wave_table();     // 8
+  build_startup_palette();   // 9
+  build_reciprocal_table();  // 10
   build_times_six_table();
   complete_sine_table();
-  build_meshes();             // 11
+  build_meshes();  // 11
 
   std::memset(back_buffer, 0, BUFFER_BYTES);  // 12: scene 1 starts from black buffers
   std::memset(work_buffer, 0, BUFFER_BYTES);

@@ -16,14 +16,14 @@ namespace quib {
 // ---- mesh_data: the object as stored, the height map, and the landscape built from it
 inline constexpr std::size_t OBJECT_MESH_BYTES = 6082;  // 4 + 6 x 343 + 6 x 670
 inline constexpr std::size_t HEIGHT_MAP_OFFSET = 6082;
-inline constexpr std::size_t HEIGHT_MAP_BYTES = 961;     // 31 x 31 heights, 0..95
-inline constexpr std::size_t LANDSCAPE_OFFSET = 7043;    // landscape_grid, header first
-inline constexpr std::size_t LANDSCAPE_BYTES = 18736;    // 4 + 6 x 961 + 8 x 900 + 6 x 961
+inline constexpr std::size_t HEIGHT_MAP_BYTES = 961;   // 31 x 31 heights, 0..95
+inline constexpr std::size_t LANDSCAPE_OFFSET = 7043;  // landscape_grid, header first
+inline constexpr std::size_t LANDSCAPE_BYTES = 18736;  // 4 + 6 x 961 + 8 x 900 + 6 x 961
 inline constexpr std::size_t MESH_DATA_BYTES = LANDSCAPE_OFFSET + LANDSCAPE_BYTES;
 
-inline constexpr int GRID_SIZE = 31;                         // grid points per side
+inline constexpr int GRID_SIZE = 31;                              // grid points per side
 inline constexpr int LANDSCAPE_VERTICES = GRID_SIZE * GRID_SIZE;  // 961
-inline constexpr int LANDSCAPE_QUADS = 30 * 30;                // 900
+inline constexpr int LANDSCAPE_QUADS = 30 * 30;                   // 900
 // The landscape needs 900; room for 1200 so that any object the renderer can draw
 // (up to 1200 faces) fits too.
 inline constexpr int MAX_FACE_NORMALS = 1200;

@@ -23,8 +23,8 @@ namespace {
 
 // |c| x f, reduced modulo 65536, shifted right by 8, with the sign of c.
 std::int16_t scaled_component(std::int16_t c, std::uint16_t f) {
-  const std::uint32_t magnitude = c < 0 ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(c))
-                                        : static_cast<std::uint32_t>(c);
+  const std::uint32_t magnitude =
+      c < 0 ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(c)) : static_cast<std::uint32_t>(c);
   const auto scaled = static_cast<std::int16_t>(((magnitude * f) & 0xFFFFu) >> 8);
   return c < 0 ? static_cast<std::int16_t>(-scaled) : scaled;
 }

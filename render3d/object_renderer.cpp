@@ -135,8 +135,8 @@ void sort_keyed_shared(int lo, int hi) {
   KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
   int count = 1;
   while (count < wanted) {
-    const auto largest = std::max_element(ranges, ranges + count,
-                                          [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
+    const auto largest =
+        std::max_element(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
     if (largest->hi - largest->lo + 1 < SMALLEST_SPLIT) break;
     const SubRanges next = partition_keyed(largest->lo, largest->hi);
     *largest = ranges[--count];  // the split range leaves the list
@@ -164,7 +164,8 @@ void sort_faces(int lo, int hi) {
   // sorting face_order through depth_key, without the indirection).
   for (int p = lo; p <= hi; ++p) {
     const std::uint16_t f = face_order[p];
-    keyed_faces[p] = static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
+    keyed_faces[p] =
+        static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
   }
   sort_keyed_shared(lo, hi);
   for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
@@ -206,7 +207,10 @@ void render_object(std::uint8_t* destination) {
       const int f = face_order[position];
       DrawnPolygon& p = drawn_polygons[position];
       p = {{corner_of(face_corner(f, 0, 3)), corner_of(face_corner(f, 1, 3)), corner_of(face_corner(f, 2, 3)), {}},
-           3, true, 0, 0};
+           3,
+           true,
+           0,
+           0};
       p.shown = faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
       place_polygon(p);
     }
@@ -216,9 +220,7 @@ void render_object(std::uint8_t* destination) {
 
 void turn_object(std::uint16_t steps) {
   MainData& m = main_data;
-  const auto advance = [steps](std::int16_t angle, int per_step) {
-    return wrap_angle(add16(angle, per_step * steps));
-  };
+  const auto advance = [steps](std::int16_t angle, int per_step) { return wrap_angle(add16(angle, per_step * steps)); };
   m.object_angle_x = advance(m.object_angle_x, 6);
   m.object_angle_y = advance(m.object_angle_y, 2);
   m.object_angle_z = advance(m.object_angle_z, 4);

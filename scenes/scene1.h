@@ -8,12 +8,12 @@
 
 namespace quib {
 
-void scene1_square();    // the centre from the wave, the turned square, its darkened trail
-void scene1_palette();   // the caption cue, then the strobe: half (or full) brightness, black, ...
+void scene1_square();   // the centre from the wave, the turned square, its darkened trail
+void scene1_palette();  // the caption cue, then the strobe: half (or full) brightness, black, ...
 void scene1_flash_decay();
-void scene1_caption();   // the current caption, redrawn into back_buffer every frame
-void blend_feedback();   // the wobbled back_buffer averaged with the smear, to the screen
-void scene1_copy_back();  // the shown rows become the next frame's back_buffer
+void scene1_caption();                     // the current caption, redrawn into back_buffer every frame
+void blend_feedback();                     // the wobbled back_buffer averaged with the smear, to the screen
+void scene1_copy_back();                   // the shown rows become the next frame's back_buffer
 void scene1_advance(std::uint16_t steps);  // animation, closing zoom and wraps
 
 // One whole frame, key poll to angle wrap; true when cue 4 ends the scene.

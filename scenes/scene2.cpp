@@ -37,8 +37,8 @@ constexpr int ANCHOR_SLOTS = 8;
 constexpr std::int16_t CREDITS_ZOOM_START = 11;
 constexpr std::int16_t CREDITS_ZOOM_END = -127;  // upright, scale 127/128
 constexpr std::int16_t TITLE_ZOOM_START = 12;
-constexpr std::int16_t TITLE_ZOOM_END = -109;  // magnified about 1.17
-constexpr int PICTURE_SHIFT = 5;                // the picture shows five columns to the left
+constexpr std::int16_t TITLE_ZOOM_END = -109;        // magnified about 1.17
+constexpr int PICTURE_SHIFT = 5;                     // the picture shows five columns to the left
 constexpr std::uint16_t EIGHTH_CAPTION_LINE = 6430;  // scene 3's last caption: first glyph at (20, 60)
 
 // A 16-bit signed product, shifted right arithmetically by 7 (toward minus infinity).
@@ -117,7 +117,8 @@ void scene2_caption_anchor() {
   // (wave - 127) >> 4: a sway of -8..8 rows and -8..8 columns.
   const int rows = (wave_table[m.sway_phase_1] - 127) >> 4;
   const int columns = (wave_table[m.sway_phase_2] - 127) >> 4;
-  m.caption_anchor[slot] = static_cast<std::uint16_t>(caption_positions[CREDIT_POSITIONS + slot] + 320 * rows + columns);
+  m.caption_anchor[slot] =
+      static_cast<std::uint16_t>(caption_positions[CREDIT_POSITIONS + slot] + 320 * rows + columns);
 }
 
 void scene2_credits_caption() {

@@ -182,13 +182,14 @@ void scene3_flash() {
 
 void refraction_view() {
   MainData& m = main_data;
-  const int z = m.zoom_factor = static_cast<std::int16_t>(-104 + (wave_table[m.ripple_phase_2] >> 5) - 4);  // -108..-101
+  const int z = m.zoom_factor =
+      static_cast<std::int16_t>(-104 + (wave_table[m.ripple_phase_2] >> 5) - 4);  // -108..-101
   for (int x = 0; x < FRAME_WIDTH; ++x)
     refraction_columns[x] =
         static_cast<std::int16_t>(160 + scaled(163 - x, z) + (wave_table[(m.ripple_phase_2 + 3 * x) & 255] >> 5) - 4);
   for (int r = 0; r < FRAME_HEIGHT; ++r)
-    refraction_rows[r] =
-        static_cast<std::int16_t>(100 + scaled(100 - r, z) + (wave_table[(m.ripple_phase_1 + 4 + 2 * r) & 255] >> 5) - 4);
+    refraction_rows[r] = static_cast<std::int16_t>(100 + scaled(100 - r, z) +
+                                                   (wave_table[(m.ripple_phase_1 + 4 + 2 * r) & 255] >> 5) - 4);
 
   std::uint8_t* const module_memory = module_segment;
   if (m.scene_phase < 2) {
@@ -242,18 +243,10 @@ void scene3_show() {
   std::uint8_t* screen = pc::video_memory();
   switch (main_data.scene3_state) {
     case 0:
-    case 1:
-      show_feedback(screen);
-      break;
-    case 2:
-      show_three_to_one(screen);
-      break;
-    case 3:
-      show_half(screen);
-      break;
-    default:
-      refraction_view();
-      break;
+    case 1: show_feedback(screen); break;
+    case 2: show_three_to_one(screen); break;
+    case 3: show_half(screen); break;
+    default: refraction_view(); break;
   }
 }
 

@@ -71,9 +71,8 @@ void feedback_filter() {
     filter_chains(0, CHAINS - 1, work_buffer);  // every chain in turn, straight into W
     return;
   }
-  for_each_shared(shares, [shares](int t) {
-    filter_chains(t * CHAINS / shares, (t + 1) * CHAINS / shares - 1, chain_frames[t]);
-  });
+  for_each_shared(
+      shares, [shares](int t) { filter_chains(t * CHAINS / shares, (t + 1) * CHAINS / shares - 1, chain_frames[t]); });
   const std::uint8_t* owner_frame[CHAINS];
   for (int t = 0; t < shares; ++t)
     for (int c = t * CHAINS / shares; c < (t + 1) * CHAINS / shares; ++c) owner_frame[c] = chain_frames[t];

@@ -7,6 +7,8 @@
 // hand-over of scene 3 has set the centre, the scale depth, the texture and the
 // landscape mesh; every other variable starts at its program-start value.
 
+#include "scenes/scene4.h"
+
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/packed_pixels.h"
@@ -17,7 +19,6 @@
 #include "program/timeline.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
-#include "scenes/scene4.h"
 #include "scenes/scenes.h"
 #include "sharing/work_share.h"
 
@@ -41,7 +42,7 @@ constexpr std::uint16_t LAST_ORDER = 38;   // scene 5 takes over
 constexpr std::int16_t BACKGROUND_FACTOR = -110;
 constexpr int PICTURE_SHIFT = 5;  // the view reads five columns further right
 
-std::int16_t background_x[FRAME_WIDTH];   // source column per screen column
+std::int16_t background_x[FRAME_WIDTH];    // source column per screen column
 std::uint16_t background_y[FRAME_HEIGHT];  // source row x 320 per screen row
 
 // The 16-bit product, floored by the arithmetic shift.
@@ -69,8 +70,8 @@ void scene4_advance() {
 
 void scene4_landscape() {
   MainData& m = main_data;
-  project_landscape(VIEW_ANGLE_X, VIEW_ANGLE_Y, m.tilt_angle, DEPTH_CONSTANT, m.scale_depth, m.bob_height,
-                    m.centre_x, m.centre_y);
+  project_landscape(VIEW_ANGLE_X, VIEW_ANGLE_Y, m.tilt_angle, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x,
+                    m.centre_y);
   prepare_landscape_quads(m.map_angle);
 }
 
@@ -122,9 +123,9 @@ void scene4_show() {
 }
 
 bool scene4_frame() {
-  scene4_advance();     // 1-4
-  scene4_landscape();   // 5-6
-  scene4_read_steps();  // 7
+  scene4_advance();             // 1-4
+  scene4_landscape();           // 5-6
+  scene4_read_steps();          // 7
   scene4_background_mapping();  // 8
   scene4_background_pass();     // 9
   draw_landscape_quads();       // 10

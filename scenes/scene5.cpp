@@ -5,6 +5,8 @@
 // the palette fades to black, and its last row ends the show.
 //
 // No key poll: only Esc ends the show early.
+#include "scenes/scene5.h"
+
 #include <cstring>
 
 #include "core/frame_buffers.h"
@@ -18,7 +20,6 @@
 #include "program/timeline.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
-#include "scenes/scene5.h"
 #include "scenes/scenes.h"
 #include "sharing/work_share.h"
 
@@ -83,8 +84,7 @@ void resample(const std::uint8_t* source, std::uint8_t* destination, const ZoomT
 
 void scene5_landscape() {
   MainData& m = main_data;
-  project_landscape(VIEW_ANGLE_X, m.spin_angle, 0, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x,
-                    m.centre_y);
+  project_landscape(VIEW_ANGLE_X, m.spin_angle, 0, DEPTH_CONSTANT, m.scale_depth, m.bob_height, m.centre_x, m.centre_y);
   prepare_landscape_quads(m.map_angle);
 }
 
@@ -147,14 +147,15 @@ void fade_palette(int level) {
   for (int i = 0; i < RAMP_COLOURS; ++i) {
     pc::out8(DAC_WRITE_INDEX, static_cast<std::uint8_t>(i));
     for (int component = 0; component < 3; ++component)
-      pc::out8(DAC_DATA, static_cast<std::uint8_t>(ramp_palette[static_cast<std::size_t>(3 * i + component)] * level / 16));
+      pc::out8(DAC_DATA,
+               static_cast<std::uint8_t>(ramp_palette[static_cast<std::size_t>(3 * i + component)] * level / 16));
   }
 }
 
 void scene5_frame() {
   MainData& m = main_data;
-  scene5_landscape();  // 1-2
-  scene5_compose();    // 3-4
+  scene5_landscape();                            // 1-2
+  scene5_compose();                              // 3-4
   const bool song_went_back = scene5_caption();  // 5: pixelated with everything else
   m.zoom_factor = mosaic_factor(song_row);       // 6
   mosaic_present(m.zoom_factor);                 // 7

@@ -58,7 +58,8 @@ bool CoreWatch::cores_free() {
   // The first look has nothing to compare with: one window on one thread.
   // A helper that ended since the last look takes its times with it.
   if (looked_)
-    judge_window(std::max<std::int64_t>(time->ran - then_.ran, 0), std::max<std::int64_t>(time->waited - then_.waited, 0));
+    judge_window(std::max<std::int64_t>(time->ran - then_.ran, 0),
+                 std::max<std::int64_t>(time->waited - then_.waited, 0));
   looked_ = true;
   looked_at_ = now;
   then_ = *time;

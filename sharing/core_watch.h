@@ -43,8 +43,8 @@ class CoreWatch {
   CoreTime then_;
   bool looked_ = false;
   bool free_ = false;
-  int rest_left_ = 0;   // windows still to stay on one thread
-  int next_rest_ = 1;   // how long the next busy window makes it
+  int rest_left_ = 0;  // windows still to stay on one thread
+  int next_rest_ = 1;  // how long the next busy window makes it
 };
 
 }  // namespace quib

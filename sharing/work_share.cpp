@@ -10,15 +10,15 @@
 // or by the program) is used as it is.
 #include "sharing/work_share.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
-
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "sharing/core_watch.h"
 

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
-#include <chrono>
 #include <thread>
 
 #include "platform/hosts/png_writer.h"
@@ -105,8 +105,8 @@ LiveHost::LiveHost(Options options) : options_(options), sound_queue_frames_(SOU
                             TextScreen::HEIGHT);
   text_sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, TEXT_SHARP_WIDTH,
                                   TEXT_SHARP_HEIGHT);
-  overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, OVERLAY_WIDTH,
-                               OVERLAY_HEIGHT);
+  overlay_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, OVERLAY_WIDTH, OVERLAY_HEIGHT);
   if (text_ != nullptr) SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
   if (text_sharp_ != nullptr) SDL_SetTextureScaleMode(text_sharp_, SDL_ScaleModeLinear);
   if (overlay_ != nullptr) {
@@ -217,8 +217,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   // Sleep until the world reaches this machine time: the device has played all but
   // its latency, or, with no device, the real-time clock has come this far.
   if (audio_device_ != 0) {
-    while (queued_sound_frames() > sound_queue_frames_)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (queued_sound_frames() > sound_queue_frames_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else {
     for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
       std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
@@ -236,8 +235,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   // Drawing the picture takes the longest; while the sound queue is less than half
   // full the sound comes first and frames are dropped, up to a few in a row.
   const std::int64_t since_present = wall_ns() - last_present_ns_;
-  const bool sound_short = sound_playing_ && queued_sound_frames() <
-                                                 sound_queue_frames_ / 2;
+  const bool sound_short = sound_playing_ && queued_sound_frames() < sound_queue_frames_ / 2;
   if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
       (!sound_short || since_present >= LONGEST_UNSHOWN_NS)) {
     last_present_ns_ = wall_ns();
@@ -270,7 +268,8 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   // Played out before more came: the device filled the wait with silence.
   if (sound_playing_ && queued_sound_frames() == 0)
     sound_queue_frames_ = std::min(sound_queue_frames_ + SOUND_QUEUE_STEP_FRAMES, SOUND_QUEUE_LONGEST_FRAMES);
-  if (queued_frames_ == 0) sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
+  if (queued_frames_ == 0)
+    sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
   SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
   queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
   if (!sound_playing_ && queued_sound_frames() >= sound_queue_frames_) {
@@ -327,7 +326,8 @@ void LiveHost::draw_overlay(const Snapshot& snapshot) {
       for (int x = 0; x < TEXT_GLYPH_WIDTH; ++x) {
         const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
         // RGBA32 is R, G, B, A in memory order.
-        std::uint8_t* p = reinterpret_cast<std::uint8_t*>(&pixels[static_cast<std::size_t>(y * OVERLAY_WIDTH + c * TEXT_GLYPH_WIDTH + x)]);
+        std::uint8_t* p = reinterpret_cast<std::uint8_t*>(
+            &pixels[static_cast<std::size_t>(y * OVERLAY_WIDTH + c * TEXT_GLYPH_WIDTH + x)]);
         p[0] = p[1] = p[2] = ink ? 0xEE : 0x00;
         p[3] = ink ? 0xFF : 0xA0;
       }
@@ -416,8 +416,7 @@ void LiveHost::toggle_fullscreen_when_covered() {
   // The switch holds the host up for a tenth of a second or more (the window and
   // its drawing surface are made anew): done once the queued sound covers that, or
   // after half a second in any case.
-  const bool covered = !sound_playing_ || paused_ ||
-                       queued_sound_frames() >= sound_queue_frames_ * 3 / 4;
+  const bool covered = !sound_playing_ || paused_ || queued_sound_frames() >= sound_queue_frames_ * 3 / 4;
   if (!covered && wall_ns() - fullscreen_wanted_ns_ < NS_PER_SECOND / 2) return;
   fullscreen_wanted_ = false;
   toggle_fullscreen();

@@ -58,9 +58,9 @@ class LiveHost : public Host {
   void open_sound();
   void handle_events(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
-  machine_ns heard_time() const;  // machine time of what the viewer hears and sees now
+  machine_ns heard_time() const;             // machine time of what the viewer hears and sees now
   std::int64_t queued_sound_frames() const;  // handed to the device, not yet played
-  machine_ns wall_time() const;   // machine time by the real-time clock
+  machine_ns wall_time() const;              // machine time by the real-time clock
   void present(const Snapshot& snapshot);
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
@@ -74,18 +74,18 @@ class LiveHost : public Host {
   std::string error_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;  // 320 x 200, the snapshot's pixels
-  SDL_Texture* sharp_ = nullptr;   // 1600 x 1200: 5 x 6 nearest-neighbour blocks, exactly 4:3
+  SDL_Texture* screen_ = nullptr;      // 320 x 200, the snapshot's pixels
+  SDL_Texture* sharp_ = nullptr;       // 1600 x 1200: 5 x 6 nearest-neighbour blocks, exactly 4:3
   SDL_Texture* text_ = nullptr;        // 720 x 400, the text-mode screen
   SDL_Texture* text_sharp_ = nullptr;  // 1440 x 1200: 2 x 3 blocks of it
   SDL_Texture* overlay_ = nullptr;     // the frame counter's line
   std::uint32_t audio_device_ = 0;
   Resampler resampler_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
-  std::int64_t queued_frames_ = 0;  // 48 kHz frames handed to the device so far
+  std::int64_t queued_frames_ = 0;   // 48 kHz frames handed to the device so far
   std::int64_t sound_queue_frames_;  // how much is kept queued ahead of the listener
   bool sound_playing_ = false;       // the device has started (once its queue was full)
-  machine_ns sound_origin_ = 0;     // machine time of the first frame handed to the device
+  machine_ns sound_origin_ = 0;      // machine time of the first frame handed to the device
   machine_ns last_paced_ = 0;
   std::int64_t last_present_ns_ = 0;
   std::int64_t last_unseen_events_ns_ = 0;

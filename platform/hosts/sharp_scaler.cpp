@@ -133,8 +133,8 @@ void SharpScaler::scale(const Snapshot& snapshot, std::uint8_t* const planes[], 
     rgb(snapshot);
     const std::size_t w3 = static_cast<std::size_t>(width_) * 3;
     for (int y = 0; y < height_; ++y)
-      std::memcpy(planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0], rgb_.data() + static_cast<std::size_t>(y) * w3,
-                  w3);
+      std::memcpy(planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0],
+                  rgb_.data() + static_cast<std::size_t>(y) * w3, w3);
     return;
   }
   // 4:2:0 straight from the palette: the conversion to YUV is linear, so scaling

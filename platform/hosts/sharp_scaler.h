@@ -55,12 +55,12 @@ class SharpScaler {
 
   int width_, height_;
   AVPixelFormat format_;
-  Taps columns_, rows_;                  // the picture's
-  Taps half_columns_, half_rows_;        // the chroma planes' of 4:2:0
-  std::vector<std::uint16_t> screen_;    // the snapshot in the picture's colour values
-  std::vector<std::uint16_t> wide_rows_; // the screen's rows at picture width
-  std::vector<std::uint32_t> sums_;      // one picture row being summed
-  std::vector<std::uint8_t> rgb_;        // the picture, RGB24
+  Taps columns_, rows_;                   // the picture's
+  Taps half_columns_, half_rows_;         // the chroma planes' of 4:2:0
+  std::vector<std::uint16_t> screen_;     // the snapshot in the picture's colour values
+  std::vector<std::uint16_t> wide_rows_;  // the screen's rows at picture width
+  std::vector<std::uint32_t> sums_;       // one picture row being summed
+  std::vector<std::uint8_t> rgb_;         // the picture, RGB24
 };
 
 }  // namespace pc

@@ -14,6 +14,8 @@ struct GlyphArt {
   const char* rows[TEXT_GLYPH_HEIGHT];
 };
 
+// Each glyph is a picture, row under row: not for the formatter.
+// clang-format off
 constexpr GlyphArt ART[] = {
     {' ', 0, {}},
     {'!', 2, {"...##...",
@@ -833,6 +835,7 @@ constexpr GlyphArt ART[] = {
     {'~', 2, {".###.##.",
               "##.###.."}},
 };
+// clang-format on
 
 std::array<TextGlyph, 256> build_font() {
   std::array<TextGlyph, 256> font{};

@@ -57,8 +57,7 @@ std::vector<std::uint8_t> TextScreen::rgb(std::int64_t frame) const {
   }
   if ((frame / BLINK_FRAMES) % 2 == 0) {
     for (int line = CURSOR_FIRST_LINE; line <= CURSOR_LAST_LINE; ++line)
-      for (int x = 0; x < TEXT_GLYPH_WIDTH; ++x)
-        dot(cursor_column_ * CELL_WIDTH + x, cursor_row_ * CELL_HEIGHT + line);
+      for (int x = 0; x < TEXT_GLYPH_WIDTH; ++x) dot(cursor_column_ * CELL_WIDTH + x, cursor_row_ * CELL_HEIGHT + line);
   }
   return out;
 }

@@ -182,8 +182,10 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   // than real time. Lossless files are large at any preset: the fastest keeps the
   // recording quick.
   av_opt_set(video_->priv_data, "preset", options.lossless ? "ultrafast" : "superfast", 0);
-  if (options.lossless) av_opt_set(video_->priv_data, "qp", "0", 0);
-  else av_opt_set(video_->priv_data, "crf", "20", 0);
+  if (options.lossless)
+    av_opt_set(video_->priv_data, "qp", "0", 0);
+  else
+    av_opt_set(video_->priv_data, "crf", "20", 0);
   const int opened = avcodec_open2(video_, codec, nullptr);
   if (opened < 0) {
     error = "cannot record: the H.264 encoder refuses " + std::to_string(options.width) + "x" +
@@ -343,8 +345,10 @@ void VideoRecorder::encode_jobs() {
       jobs_.pop_front();
     }
     if (!failed_) {
-      if (job.video) send(video_, video_stream_, job.frame);
-      else send(audio_, audio_stream_, job.frame);
+      if (job.video)
+        send(video_, video_stream_, job.frame);
+      else
+        send(audio_, audio_stream_, job.frame);
     }
     if (job.frame == nullptr) continue;
     if (job.video) {

@@ -43,7 +43,8 @@ constexpr int GLYPH_H = 17;
 constexpr int BACKGROUND = 32;
 
 int font_at(int glyph, int row, int col) {
-  return assets::font[static_cast<std::size_t>(glyph) * assets::GLYPH_BYTES + static_cast<std::size_t>(row * GLYPH_W + col)];
+  return assets::font[static_cast<std::size_t>(glyph) * assets::GLYPH_BYTES +
+                      static_cast<std::size_t>(row * GLYPH_W + col)];
 }
 
 TEST(Font, ValuesAreBackgroundOrInk) {
@@ -190,7 +191,8 @@ TEST(ObjectMesh, NoFaceNormalWrapsOrVanishesIn16Bits) {
       e1[i] = p0[i] - p1[i];
       e2[i] = p0[i] - p2[i];
     }
-    const std::int64_t n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const std::int64_t n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
     std::int64_t s2 = 0;
     bool wraps = false;
     for (std::int64_t c : n) {
@@ -237,7 +239,7 @@ TEST(Captions, FixedCells) {
   };
   // Groups start at 0 (8 x 9), 72 (7 x 9), 135 (8 x 9) and 207 (17 x 11).
   const Cell cells[] = {
-      {72 + 4 * 9, " MORVANE "}, {72 + 5 * 9, "PRESENTS "}, {72 + 6 * 9, " R O D O "},
+      {72 + 4 * 9, " MORVANE "}, {72 + 5 * 9, "PRESENTS "},      {72 + 6 * 9, " R O D O "},
       {207, "WHASSUP    "},      {207 + 16 * 11, "THANK YOU. "},
   };
   for (const Cell& c : cells) {

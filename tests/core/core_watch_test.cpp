@@ -39,8 +39,8 @@ TEST(CoreWatch, BusyWindowsRestTheHelpersLongerEachTimeAFreeSharedWindowForgives
 
 TEST(CoreWatch, AWindowIsBusyWhenTheThreadsWaitedMoreThanATenthOfTheTimeTheyWantedACore) {
   CoreWatch watch;
-  EXPECT_TRUE(watch.judge_window(90, 10));    // exactly a tenth: still free
-  EXPECT_FALSE(watch.judge_window(90, 11));   // more: busy
+  EXPECT_TRUE(watch.judge_window(90, 10));   // exactly a tenth: still free
+  EXPECT_FALSE(watch.judge_window(90, 11));  // more: busy
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ TEST_F(Tables, StoredSineEntriesFollowTheirFormula) {
 }
 
 TEST_F(Tables, SineSymmetryEntries) {
-  const std::pair<int, int> cases[] = {{0, 0},     {179, 16383}, {180, 16383}, {359, 0},   {360, 0},
-                                       {539, -16383}, {540, -16383}, {719, 0}, {720, 0}, {899, 16383}};
+  const std::pair<int, int> cases[] = {{0, 0},        {179, 16383},  {180, 16383}, {359, 0}, {360, 0},
+                                       {539, -16383}, {540, -16383}, {719, 0},     {720, 0}, {899, 16383}};
   for (auto [k, v] : cases) EXPECT_EQ(sine_table[k], v) << k;
   for (int k = 0; k < 180; ++k) EXPECT_EQ(sine_table[720 + k], sine_table[k]) << k;
 }
 
 TEST_F(Tables, WaveEntries) {
-  const std::pair<int, int> cases[] = {{0, 128},   {63, 255}, {64, 255}, {127, 128},
+  const std::pair<int, int> cases[] = {{0, 128},   {63, 255}, {64, 255},  {127, 128},
                                        {128, 127}, {191, 0},  {255, 127}, {767, 127}};
   for (auto [k, v] : cases) EXPECT_EQ(wave_table[k], v) << k;
   EXPECT_EQ(wave_table[1], 131);

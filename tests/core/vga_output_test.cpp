@@ -56,7 +56,7 @@ TEST(UploadPalette, WritesAllEntriesFromIndexZeroInSixBits) {
   upload_palette(palette);
   EXPECT_EQ(machine.vga().dac[0], 0);
   EXPECT_EQ(machine.vga().dac[63], 63);
-  EXPECT_EQ(machine.vga().dac[64], 0);   // the DAC keeps 6 bits
+  EXPECT_EQ(machine.vga().dac[64], 0);  // the DAC keeps 6 bits
   EXPECT_EQ(machine.vga().dac[767], 767 & 63);
 }
 

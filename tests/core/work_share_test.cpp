@@ -25,12 +25,11 @@ TEST(WorkShare, BandsCoverTheRangeOnceInOrderAndNoneBelowTheGrain) {
   const struct {
     int first, last, grain, bands;
   } cases[] = {
-      {0, 199, 8, 8},    // rows of a frame: one band per thread
-      {2, 199, 8, 8},    // the refraction view starts at row 2
-      {0, 342, 48, 7},   // 343 vertices
-      {0, 99, 48, 2},    // light work: fewer bands
-      {0, 0, 64, 1},
-      {5, 4, 1, 0},      // nothing to do
+      {0, 199, 8, 8},                 // rows of a frame: one band per thread
+      {2, 199, 8, 8},                 // the refraction view starts at row 2
+      {0, 342, 48, 7},                // 343 vertices
+      {0, 99, 48, 2},                 // light work: fewer bands
+      {0, 0, 64, 1},   {5, 4, 1, 0},  // nothing to do
   };
   for (const auto& c : cases) {
     std::vector<int> covered(static_cast<std::size_t>(c.last + 2), 0);

@@ -29,7 +29,8 @@ TEST(CommandLine, HeadlessEscPrintsExactlyTheEndMessage) {
 TEST(CommandLine, NoDisplayIsOneLineAndExitTwoAtOnce) {
   for (const char* display : {"-u DISPLAY", "DISPLAY=:1999"}) {
     const auto start = std::chrono::steady_clock::now();
-    const auto r = run_command("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(display) + " " + quib() + " 2>&1");
+    const auto r =
+        run_command("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(display) + " " + quib() + " 2>&1");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exit_code, 2) << display;
     EXPECT_EQ(r.out.rfind("quib: no display: ", 0), 0u) << r.out;
@@ -135,8 +136,8 @@ TEST(CommandLine, FramesAreSavedEveryNth) {
   std::set<std::string> saved;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) saved.insert(entry.path().filename().string());
   // Power-on's frame 0, then retraces 7, 14 and 21 within 300 ms.
-  EXPECT_EQ(saved, (std::set<std::string>{"frame_000000.png", "frame_000007.png", "frame_000014.png",
-                                          "frame_000021.png"}));
+  EXPECT_EQ(saved,
+            (std::set<std::string>{"frame_000000.png", "frame_000007.png", "frame_000014.png", "frame_000021.png"}));
   std::filesystem::remove_all(dir);
 }
 
@@ -153,9 +154,9 @@ TEST(LiveWindow, ClosingTheWindowEndsTheShowCleanly) {
   // SDL turns SIGTERM into a quit event, as closing the window does; that is Esc.
   // The X server's GL driver keeps allocations to the end of the process, which a
   // sanitizer build would report as leaks: those are not ours to find here.
-  const auto r = run_command(
-      "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + quib() +
-      " & q=$!; sleep 4; kill -TERM $q; wait $q; echo \"exit=$?\"' 2>/dev/null");
+  const auto r =
+      run_command("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" +
+                  quib() + " & q=$!; sleep 4; kill -TERM $q; wait $q; echo \"exit=$?\"' 2>/dev/null");
   EXPECT_EQ(r.out, std::string(END_LINE) + "exit=0\n");
 }
 

@@ -39,11 +39,16 @@ ExpectedHashes read_hashes(const std::filesystem::path& file) {
   std::ifstream in(file);
   std::string name, value;
   while (in >> name >> value) {
-    if (name == "retraces") hashes.retraces = std::stoll(value);
-    else if (name == "all_frames") hashes.all_frames = std::stoull(value, nullptr, 16);
-    else if (name == "chip") hashes.chip = std::stoull(value, nullptr, 16);
-    else if (name == "sound") hashes.sound = std::stoull(value, nullptr, 16);
-    else if (name == "wav") hashes.wav = std::stoull(value, nullptr, 16);
+    if (name == "retraces")
+      hashes.retraces = std::stoll(value);
+    else if (name == "all_frames")
+      hashes.all_frames = std::stoull(value, nullptr, 16);
+    else if (name == "chip")
+      hashes.chip = std::stoull(value, nullptr, 16);
+    else if (name == "sound")
+      hashes.sound = std::stoull(value, nullptr, 16);
+    else if (name == "wav")
+      hashes.wav = std::stoull(value, nullptr, 16);
   }
   return hashes;
 }
@@ -73,7 +78,8 @@ std::vector<TimelineMark> scene_and_end_marks(const std::string& timeline) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("{\"event\":\"scene\"", 0) == 0)
-      marks.push_back({"scene", field(line, "scene"), field(line, "frame"), field(line, "t_ms"), field(line, "song_order")});
+      marks.push_back(
+          {"scene", field(line, "scene"), field(line, "frame"), field(line, "t_ms"), field(line, "song_order")});
     else if (line.rfind("{\"event\":\"end\"", 0) == 0)
       marks.push_back({"end", 0, field(line, "frames"), field(line, "t_ms"), 0});
   }
@@ -82,7 +88,8 @@ std::vector<TimelineMark> scene_and_end_marks(const std::string& timeline) {
 
 std::vector<TimelineMark> scene_and_end_marks(const ShowRun& run) {
   std::vector<TimelineMark> marks;
-  for (const SceneStart& s : run.scenes) marks.push_back({"scene", s.scene, s.frame, s.time / pc::NS_PER_MS, s.song_order});
+  for (const SceneStart& s : run.scenes)
+    marks.push_back({"scene", s.scene, s.frame, s.time / pc::NS_PER_MS, s.song_order});
   marks.push_back({"end", 0, run.end_frame, run.end_time / pc::NS_PER_MS, 0});
   return marks;
 }

@@ -1,7 +1,6 @@
 // Where outputs go: a FIFO or a device is written as it is, a link keeps being a
 // link, "-" is standard output, and a reader that goes away is a failed write.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -76,8 +75,8 @@ TEST(Outputs, ALinkStaysALinkAndItsTargetGetsTheFile) {
   // One to an existing file, one dangling: both through a relative path.
   std::filesystem::create_symlink("../data/old.jsonl", dir.path() / "links/old.jsonl");
   std::filesystem::create_symlink("../data/new.wav", dir.path() / "links/new.wav");
-  const auto r = quib_run("--headless --esc-at 500 --timeline " + dir / "links/old.jsonl" + " --wav " +
-                          dir / "links/new.wav");
+  const auto r =
+      quib_run("--headless --esc-at 500 --timeline " + dir / "links/old.jsonl" + " --wav " + dir / "links/new.wav");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "links/old.jsonl"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "links/new.wav"));
@@ -137,9 +136,9 @@ TEST(Outputs, AWavFileGivesItsTrueLengths) {
 // line with a failing exit, and the run stops there rather than at its end.
 TEST(Outputs, AReaderThatGoesAwayIsAFailedWrite) {
   ScratchFolder dir("gone");
-  const auto status = run_command("bash -c '" + quib() + " --headless --esc-at 150000 --timeline - --wav " +
-                                  dir / "s.wav" + " 2>" + dir / "err" +
-                                  " | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}'");
+  const auto status =
+      run_command("bash -c '" + quib() + " --headless --esc-at 150000 --timeline - --wav " + dir / "s.wav" + " 2>" +
+                  dir / "err" + " | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}'");
   EXPECT_EQ(status.out, "2\n");
   const std::string said = contents(dir.path() / "err");
   EXPECT_NE(said.find("quib: cannot write -: Broken pipe\n"), std::string::npos) << said;

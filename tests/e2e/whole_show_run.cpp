@@ -32,7 +32,8 @@ void hash_frame(const pc::Snapshot& s, bool chain, ShowRun& run) {
     run.fault = "retrace " + std::to_string(s.index) + " came after " + std::to_string(run.frame_hashes.size());
   run.frame_hashes.push_back(fnv1a(s.dac.data(), s.dac.size(), fnv1a(s.pixels.data(), s.pixels.size())));
   run.frame_times.push_back(s.time);
-  if (chain) run.all_frames = fnv1a(s.dac.data(), s.dac.size(), fnv1a(s.pixels.data(), s.pixels.size(), run.all_frames));
+  if (chain)
+    run.all_frames = fnv1a(s.dac.data(), s.dac.size(), fnv1a(s.pixels.data(), s.pixels.size(), run.all_frames));
 }
 
 void hash_chip_output(pc::Machine& machine, std::vector<std::int16_t>& output, ShowRun& run) {

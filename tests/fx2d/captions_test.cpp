@@ -10,7 +10,7 @@
 namespace quib {
 namespace {
 
-constexpr std::uint16_t ANCHOR = 9630;  // caption_positions[0]: first glyph at row 30, column 60
+constexpr std::uint16_t ANCHOR = 9630;    // caption_positions[0]: first glyph at row 30, column 60
 constexpr std::uint8_t UNTOUCHED = 0xFF;  // no font byte has this value
 
 std::uint8_t font_byte(int glyph, int row, int pixel) { return assets::font[glyph * 255 + row * 15 + pixel / 2]; }
@@ -103,7 +103,8 @@ TEST_F(Captions, ASpaceAdvancesEveryWriterButOnlyTheLargeOnePaintsIt) {
     EXPECT_EQ(main_data.caption_cursor, 60);
     for (int row = 0; row < 34; ++row)
       for (int x = 0; x < 30; ++x)
-        ASSERT_EQ(frame[ANCHOR + 30 + row * 320 + x], c.large ? font_byte(BLANK_GLYPH, row / 2, x) : 0) << row << "," << x;
+        ASSERT_EQ(frame[ANCHOR + 30 + row * 320 + x], c.large ? font_byte(BLANK_GLYPH, row / 2, x) : 0)
+            << row << "," << x;
     // (The blank glyph is all GLYPH_BACKGROUND in the stored font.)
     // The A's cell starts 60 pixels after the anchor.
     for (int x = 0; x < 30; ++x) ASSERT_EQ(frame[ANCHOR + 60 + x], font_byte(0, 0, x) >> c.shift) << x;
@@ -151,9 +152,9 @@ TEST(CaptionTable, GroupsAndPositions) {
   EXPECT_EQ(scene5_captions - scene3_captions, 8 * 9);
   EXPECT_EQ(scene5_captions + 17 * 11, assets::caption_table + assets::CAPTION_TABLE_BYTES);
   // Rows and columns of the first glyph of each line.
-  const std::pair<int, int> first_glyph[16] = {{30, 60}, {70, 0},  {100, 88}, {148, 29}, {65, 40}, {114, 300},
+  const std::pair<int, int> first_glyph[16] = {{30, 60},  {70, 0},  {100, 88}, {148, 29}, {65, 40}, {114, 300},
                                                {160, 10}, {87, 10}, {40, 60},  {72, 39},  {43, 9},  {64, 42},
-                                               {65, 40}, {44, 20}, {69, 25},  {80, 14}};
+                                               {65, 40},  {44, 20}, {69, 25},  {80, 14}};
   for (int k = 0; k < 16; ++k) {
     const int o = caption_positions[k] + 30;
     EXPECT_EQ(o / 320, first_glyph[k].first) << k;

@@ -11,9 +11,7 @@
 namespace pc::test {
 
 // A position in 1/512 sample, from whole samples and a 9-bit fraction.
-constexpr std::uint32_t at_sample(std::uint32_t sample, std::uint32_t fraction = 0) {
-  return sample << 9 | fraction;
-}
+constexpr std::uint32_t at_sample(std::uint32_t sample, std::uint32_t fraction = 0) { return sample << 9 | fraction; }
 
 class Card {
  public:

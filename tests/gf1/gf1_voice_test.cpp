@@ -119,13 +119,9 @@ TEST(Gf1Voice, GainIsLogVolumeLessThePanOffsetPerSide) {
       {127, 0xFFF0, 0, 32448, 0},      // full scale is 511/512
       {127, 0xF000, 0, 16256, 0},      // mantissa 0: exactly half
       {127, 0xFFF0, 7, 18224, 16224},  // no exact centre
-      {127, 0xFFF0, 15, 0, 32448},
-      {127, 0xFFF0, 14, 2028, 30416},
-      {127, 0xFFF0, 5, 23304, 11652},
-      {-128, 0xFFF0, 0, -32704, 0},
-      {127, 0x4E20, 0, 14, 0},  // the player's silence: about -67 dB
-      {-127, 0x4E20, 0, -15, 0},
-      {-128, 0x0000, 0, -1, 0},  // volume 0 is not silent (arithmetic shift); pan 15 is
+      {127, 0xFFF0, 15, 0, 32448},    {127, 0xFFF0, 14, 2028, 30416}, {127, 0xFFF0, 5, 23304, 11652},
+      {-128, 0xFFF0, 0, -32704, 0},   {127, 0x4E20, 0, 14, 0},   // the player's silence: about -67 dB
+      {-127, 0x4E20, 0, -15, 0},      {-128, 0x0000, 0, -1, 0},  // volume 0 is not silent (arithmetic shift); pan 15 is
   };
   for (const Case& c : cases) {
     Card card;
@@ -253,9 +249,15 @@ TEST(Gf1Voice, UnheardVoicesMoveAsHeardOnesAndComputeNoOutput) {
   Card heard, unheard;
   for (Card* card : {&heard, &unheard}) {
     for (std::uint32_t a = 0; a < 64; ++a) card->poke(a, static_cast<std::uint8_t>(a * 37));
-    card->program(0, {.position = at_sample(3), .loop_start = at_sample(8), .end = at_sample(40, 100),
-                      .frequency = 0x1234, .control = 0x08});  // forward loop
-    card->program(1, {.position = at_sample(2), .end = at_sample(60), .frequency = 0x0800, .volume = 0x4E20,
+    card->program(0, {.position = at_sample(3),
+                      .loop_start = at_sample(8),
+                      .end = at_sample(40, 100),
+                      .frequency = 0x1234,
+                      .control = 0x08});  // forward loop
+    card->program(1, {.position = at_sample(2),
+                      .end = at_sample(60),
+                      .frequency = 0x0800,
+                      .volume = 0x4E20,
                       .control = 0x18});  // bidirectional
     card->write8(0x06, 0x3F);
     card->write8(0x07, 0x4E);

@@ -115,7 +115,8 @@ TEST_F(CardTest, ProbeTriesTheBasesInTurn) {
       // Each try starts by selecting the reset register.
       const unsigned base = port - 0x103u;
       const bool register_select = base >= 0x210 && base <= 0x260 && (base & 0xF) == 0;
-      if (write && register_select && value == REG_RESET && (tried.empty() || tried.back() != base)) tried.push_back(base);
+      if (write && register_select && value == REG_RESET && (tried.empty() || tried.back() != base))
+        tried.push_back(base);
     };
     gus_probe();
     EXPECT_EQ(tried, c.tried);
@@ -135,7 +136,8 @@ TEST_F(CardTest, SetUpLeavesTwentyActiveVoices) {
 TEST_F(CardTest, ChannelVolumeGoesThroughTheMasterScale) {
   struct Case {
     std::uint16_t scale, volume, index, card;
-  } cases[] = {{48, 63, 47, 0xD890}, {48, 32, 24, 0xCBC0}, {48, 0, 0, 0x4E20}, {32, 63, 32, 0xD1A0}, {64, 63, 63, 0xDF80}};
+  } cases[] = {
+      {48, 63, 47, 0xD890}, {48, 32, 24, 0xCBC0}, {48, 0, 0, 0x4E20}, {32, 63, 32, 0xD1A0}, {64, 63, 63, 0xDF80}};
   for (const Case& c : cases) {
     music_data.volume_scale = c.scale;
     EXPECT_EQ(scaled_volume(c.volume), c.index) << c.scale << " " << c.volume;
@@ -170,20 +172,21 @@ TEST_F(CardTest, VolumeIsSetAtOnceWithinAHighByteElseRamped) {
 
 TEST_F(CardTest, RestartFadesOutThenCutsAndRampsUp) {
   ModuleSpec m;
-  m.samples = {{.words = 500}};             // 1,000 bytes at card address 0, no loop
-  m.set(0, 0, 0, cell(1, 428));             // a new sample: end and loop are written
-  m.set(0, 0, 3, cell(0, 0, 0xF, 0x01));    // a row every tick
-  m.set(0, 1, 0, cell(1, 428));             // the same sample again: they are not
+  m.samples = {{.words = 500}};           // 1,000 bytes at card address 0, no loop
+  m.set(0, 0, 0, cell(1, 428));           // a new sample: end and loop are written
+  m.set(0, 0, 3, cell(0, 0, 0xF, 0x01));  // a row every tick
+  m.set(0, 1, 0, cell(1, 428));           // the same sample again: they are not
   play(m, 70);
-  const std::vector<std::string> quiet_voices = {
-      "voice 1", "w8 0D=03", "w16 09=4E20", "w16 01=0000", "voice 2", "w8 0D=03", "w16 09=4E20", "w16 01=0000",
-      "voice 3", "w8 0D=03", "w16 09=4E20", "w16 01=0000"};
+  const std::vector<std::string> quiet_voices = {"voice 1", "w8 0D=03", "w16 09=4E20", "w16 01=0000",
+                                                 "voice 2", "w8 0D=03", "w16 09=4E20", "w16 01=0000",
+                                                 "voice 3", "w8 0D=03", "w16 09=4E20", "w16 01=0000"};
   using Ops = std::vector<std::string>;
   // Tick 1 on interrupt 21: the fade on 25 starts from silence (nothing played yet).
   const Ops fade_from_silence = {"voice 0", "w8 0D=03", "w8 07=4E", "w8 08=4E", "w8 0D=40"};
   const Ops first_note = Ops{"voice 0", "w8 00=03", "delay"} + address(0x0A, 0) + Ops{"delay"} + address(0x04, 1000) +
-                         address(0x02, 0) + Ops{"w8 00=03", "w8 0D=03", "w8 07=4E", "w8 08=DF", "w8 0D=00", "w16 01=0114"} +
-                         quiet_voices + Ops{"voice 0", "w8 00=00", "delay"};
+                         address(0x02, 0) +
+                         Ops{"w8 00=03", "w8 0D=03", "w8 07=4E", "w8 08=DF", "w8 0D=00", "w16 01=0114"} + quiet_voices +
+                         Ops{"voice 0", "w8 00=00", "delay"};
   EXPECT_EQ(card_ops(25), fade_from_silence);
   EXPECT_EQ(card_ops(26), first_note);
   // Tick 2 on 41: the playing note fades from full volume, and restarts with the

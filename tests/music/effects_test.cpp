@@ -1,13 +1,14 @@
 // Every effect's row-tick and effect-tick action on one channel record, with the
 // clamps at the ends of volumes, periods and tables.
+#include "music/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
-#include <string>
 #include <ostream>
+#include <string>
 
-#include "music/effects.h"
 #include "music/music.h"
 #include "music/music_data.h"
 #include "music/tables.h"
@@ -46,6 +47,8 @@ void fx(ChannelRecord& c, int number, int parameter) {
   c.effect_parameter = static_cast<std::uint8_t>(parameter);
 }
 
+// One case a line or two, as a table reads: not for the formatter.
+// clang-format off
 const EffectCase effect_cases[] = {
     // ---- Row tick ----
     {"0xy arpeggio periods from the base note", ROW, [](auto& c) { c.period = 428; fx(c, 0x0, 0x37); },
@@ -135,6 +138,7 @@ const EffectCase effect_cases[] = {
     {"Cxx does nothing on effect ticks", EFFECT, [](auto& c) { c.volume = 3; fx(c, 0xC, 0x30); }, [](auto&) {}},
     {"9xx does nothing on effect ticks", EFFECT, [](auto& c) { c.end = 100; fx(c, 0x9, 0x01); }, [](auto&) {}},
 };
+// clang-format on
 
 class EffectActions : public ::testing::TestWithParam<EffectCase> {
  protected:
@@ -191,17 +195,15 @@ TEST(SongEffects, JumpBreakAndSpeedAtTheRowTick) {
   };
   const std::uint32_t f50 = 214'748'364;  // floor(50 * 2^32 / 1000)
   const Case cases[] = {
-      {0xB, 0x12, 63, 0x12, 0, 6, 3, f50},
-      {0xD, 0x32, 63, 7, 32, 6, 3, f50},
+      {0xB, 0x12, 63, 0x12, 0, 6, 3, f50},      {0xD, 0x32, 63, 7, 32, 6, 3, f50},
       {0xD, 0x80, 63, 7, 63, 6, 3, f50},  // capped at 0x63
       {0xD, 0x5E, 63, 7, 0, 6, 3, f50},   // row 64 is past the pattern: row 0
       {0xF, 0x00, 20, 7, 0, 6, 3, f50},   // nothing
       {0xF, 0x02, 20, 7, 0, 2, 2, f50},   // this row lasts 2 ticks already
-      {0xF, 0x1F, 20, 7, 0, 31, 31, f50},
-      {0xF, 0x71, 20, 7, 0, 6, 3, 193'273'528},  // 113: 45 ticks a second
-      {0xF, 0x7D, 20, 7, 0, 6, 3, f50},          // 125: 50
-      {0xF, 0x20, 20, 7, 0, 6, 3, 51'539'607},   // 32: 12
-      {0xF, 0xFF, 20, 7, 0, 6, 3, 438'086'664},  // 255: 102
+      {0xF, 0x1F, 20, 7, 0, 31, 31, f50},       {0xF, 0x71, 20, 7, 0, 6, 3, 193'273'528},  // 113: 45 ticks a second
+      {0xF, 0x7D, 20, 7, 0, 6, 3, f50},                                                    // 125: 50
+      {0xF, 0x20, 20, 7, 0, 6, 3, 51'539'607},                                             // 32: 12
+      {0xF, 0xFF, 20, 7, 0, 6, 3, 438'086'664},                                            // 255: 102
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.effect << "/" << c.parameter);

@@ -54,8 +54,11 @@ TEST_F(LoaderTest, SignatureSelectsChannelsAndScaleElseFifteenSampleLayout) {
 TEST_F(LoaderTest, EmptyAndShortSamplesTakeNoCardMemoryAndKeepTheStreamAligned) {
   boot(0x220);
   ModuleSpec m;
-  m.samples = {{.words = 3, .fill = 0x10}, {.words = 0}, {.words = 1, .fill = 0x40},
-               {.words = 2, .fill = 0x50}, {.words = 5, .fill = 0x60}};
+  m.samples = {{.words = 3, .fill = 0x10},
+               {.words = 0},
+               {.words = 1, .fill = 0x40},
+               {.words = 2, .fill = 0x50},
+               {.words = 5, .fill = 0x60}};
   load(m);
   ASSERT_TRUE(gus_present());
   const std::uint16_t lengths[] = {6, 0, 0, 0, 10};

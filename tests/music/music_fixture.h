@@ -42,7 +42,8 @@ struct ModuleSpec {
   std::vector<std::vector<std::uint8_t>> patterns;  // channels x 256 bytes each
   std::vector<TestSample> samples;                  // records 1.. (the rest are empty)
 
-  explicit ModuleSpec(int channel_count = 4, std::string sig = "M.K.") : signature(std::move(sig)), channels(channel_count) {}
+  explicit ModuleSpec(int channel_count = 4, std::string sig = "M.K.")
+      : signature(std::move(sig)), channels(channel_count) {}
 
   // Pattern p, created (all empty) on first use.
   std::vector<std::uint8_t>& pattern(int p) {
@@ -78,7 +79,8 @@ struct ModuleSpec {
     for (std::uint8_t o : orders) highest = o > highest ? o : highest;
     for (int p = 0; p <= highest; ++p) {
       if (p < static_cast<int>(patterns.size())) {
-        out.insert(out.end(), patterns[static_cast<std::size_t>(p)].begin(), patterns[static_cast<std::size_t>(p)].end());
+        out.insert(out.end(), patterns[static_cast<std::size_t>(p)].begin(),
+                   patterns[static_cast<std::size_t>(p)].end());
       } else {
         out.insert(out.end(), static_cast<std::size_t>(channels * 256), std::uint8_t{0});
       }
@@ -92,7 +94,8 @@ struct ModuleSpec {
 // Puts `module` into the image as the program carries its module: 367 zero bytes first.
 inline void install_module(const std::vector<std::uint8_t>& module) {
   std::memset(module_image, 0, MODULE_IMAGE_BYTES);
-  const std::size_t n = module.size() < MODULE_IMAGE_BYTES - MODULE_START ? module.size() : MODULE_IMAGE_BYTES - MODULE_START;
+  const std::size_t n =
+      module.size() < MODULE_IMAGE_BYTES - MODULE_START ? module.size() : MODULE_IMAGE_BYTES - MODULE_START;
   std::memcpy(module_image + MODULE_START, module.data(), n);
 }
 

@@ -18,7 +18,9 @@ struct OrderStart {
   bool operator==(const OrderStart&) const = default;
 };
 
-void PrintTo(const OrderStart& s, std::ostream* os) { *os << "(position " << s.position << " at tick " << s.tick << ")"; }
+void PrintTo(const OrderStart& s, std::ostream* os) {
+  *os << "(position " << s.position << " at tick " << s.tick << ")";
+}
 
 // libopenmpt plays the module once, rendered 2 ms at a time (less than any tick),
 // and each row adds the speed it ran at; a position starts when the order changes

@@ -41,7 +41,7 @@ TEST_F(SequencerTest, FirstTickStartsPositionZeroAtRowZero) {
 
 TEST_F(SequencerTest, SpeedCommandSetsTheRowLengthFromItsOwnRow) {
   struct Case {
-    int row;        // where F0x stands
+    int row;  // where F0x stands
     int parameter;
     std::vector<int> row_ticks;  // ticks (from 1) that read a row
   } cases[] = {{0, 0x02, {1, 3, 5, 7}}, {1, 0x02, {1, 7, 9, 11}}, {0, 0x00, {1, 7, 13, 19}}, {0, 0x01, {1, 2, 3, 4}}};
@@ -98,33 +98,51 @@ struct SongCase {
 };
 
 const SongCase song_cases[] = {
-    {"plays the positions in order, then wraps to 0", 3, 127, [](ModuleSpec&) {},
+    {"plays the positions in order, then wraps to 0",
+     3,
+     127,
+     [](ModuleSpec&) {},
      {{1, 64}, {2, 64}, {3, 64}, {1, 64}, {2, 64}}},
     {"restart position below 120", 3, 1, [](ModuleSpec&) {}, {{1, 64}, {2, 64}, {3, 64}, {2, 64}, {3, 64}, {2, 64}}},
-    {"restart position beyond the song plays that one over and over", 2, 5, [](ModuleSpec&) {},
+    {"restart position beyond the song plays that one over and over",
+     2,
+     5,
+     [](ModuleSpec&) {},
      {{1, 64}, {2, 64}, {6, 64}, {6, 64}, {6, 64}}},
-    {"Bxx jumps to position xx", 4, 127, [](ModuleSpec& m) { m.set(0, 0, 2, cell(0, 0, 0xB, 0x03)); },
+    {"Bxx jumps to position xx",
+     4,
+     127,
+     [](ModuleSpec& m) { m.set(0, 0, 2, cell(0, 0, 0xB, 0x03)); },
      {{3, 64}, {4, 64}, {3, 64}}},
-    {"Bxx and Dxy in one row jump to xx at the break row; the higher channel's break wins", 4, 127,
+    {"Bxx and Dxy in one row jump to xx at the break row; the higher channel's break wins",
+     4,
+     127,
      [](ModuleSpec& m) {
        m.set(0, 0, 2, cell(0, 0, 0xB, 0x02));
        m.set(0, 0, 3, cell(0, 0, 0xD, 0x12));
      },
      {{2, 64}, {3, 13}, {3, 14}}},
-    {"D80 starts the next pattern at row 63", 3, 127,
+    {"D80 starts the next pattern at row 63",
+     3,
+     127,
      [](ModuleSpec& m) {
        m.set(0, 0, 1, cell(0, 0, 0xD, 0x80));
        m.set(1, 0, 1, cell(0, 0));  // pattern 1 would run on from row 0
      },
      {{1, 64}, {2, 64}, {3, 64}}},
-    {"a break to row 64 (D5E) starts the next pattern at row 0", 3, 127,
+    {"a break to row 64 (D5E) starts the next pattern at row 0",
+     3,
+     127,
      [](ModuleSpec& m) {
        m.set(0, 0, 1, cell(0, 0, 0xD, 0x5E));
        m.set(1, 0, 1, cell(0, 0));
      },
      {{1, 64}, {2, 1}, {2, 2}}},
-    {"a song longer than the order table wraps at its end", 200, 127,
-     [](ModuleSpec& m) { m.set(0, 0, 2, cell(0, 0, 0xB, 0x7F)); }, {{127, 64}, {128, 64}, {127, 64}}},
+    {"a song longer than the order table wraps at its end",
+     200,
+     127,
+     [](ModuleSpec& m) { m.set(0, 0, 2, cell(0, 0, 0xB, 0x7F)); },
+     {{127, 64}, {128, 64}, {127, 64}}},
 };
 
 void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
@@ -136,7 +154,8 @@ TEST_P(SongFlow, PositionsFollowTheSong) {
   ModuleSpec m;
   m.song_length = c.song_length;
   m.restart_position = c.restart;
-  for (int position = 0; position < 128; ++position) m.orders[static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(position % 4);
+  for (int position = 0; position < 128; ++position)
+    m.orders[static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(position % 4);
   for (int p = 0; p < 4; ++p) {
     m.set(p, 0, 0, cell(0, 0, 0xF, 0x01));
     m.set(p, 0, 1, cell(0, 0, 0xD, 0x00));
@@ -147,7 +166,9 @@ TEST_P(SongFlow, PositionsFollowTheSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SongFlow, ::testing::ValuesIn(song_cases),
-                         [](const ::testing::TestParamInfo<SongCase>& param_info) { return "case" + std::to_string(param_info.index); });
+                         [](const ::testing::TestParamInfo<SongCase>& param_info) {
+                           return "case" + std::to_string(param_info.index);
+                         });
 
 // Row 0 starts sample 1 (looping, volume 40) at period 428 with a vibrato, at
 // speed 2; row 1 holds the cell under test. The voice update's clearing of
@@ -167,9 +188,9 @@ const CellCase cell_cases[] = {
        EXPECT_EQ(c.trigger_state, TRIGGER_SAMPLE);
        EXPECT_EQ(c.sample_number, 2);
        EXPECT_EQ(c.previous_sample_number, 1);
-       EXPECT_EQ(c.volume, 63);     // volume 64 plays as 63
-       EXPECT_EQ(c.finetune, 12);   // finetune byte 0x1C: its low nibble
-       EXPECT_EQ(c.end, 200);       // a 2-byte loop is no loop
+       EXPECT_EQ(c.volume, 63);    // volume 64 plays as 63
+       EXPECT_EQ(c.finetune, 12);  // finetune byte 0x1C: its low nibble
+       EXPECT_EQ(c.end, 200);      // a 2-byte loop is no loop
        EXPECT_EQ(c.voice_mode, VOICE_ONCE);
        EXPECT_EQ(c.period, 428);
      }},
@@ -252,7 +273,9 @@ TEST_P(CellReading, ChangesTheChannelAsTheCellSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CellReading, ::testing::ValuesIn(cell_cases),
-                         [](const ::testing::TestParamInfo<CellCase>& param_info) { return "case" + std::to_string(param_info.index); });
+                         [](const ::testing::TestParamInfo<CellCase>& param_info) {
+                           return "case" + std::to_string(param_info.index);
+                         });
 
 }  // namespace
 }  // namespace quib::test

@@ -26,9 +26,9 @@ TEST_F(ShippedModule, LoadsAsSixChannelsWithItsSamplesBackToBackOnTheCard) {
   EXPECT_EQ(music_data.volume_scale, 48);
   EXPECT_EQ(music_data.song_length, 54);
   EXPECT_EQ(music_data.restart_position, 127);
-  const std::uint8_t orders[54] = {12, 13, 13, 13, 14, 6,  7,  6,  8,  7,  9,  10, 11, 0,  1,  2,  3,  0,
-                                   1,  2,  3,  4,  4,  5,  5,  4,  4,  5,  5,  15, 16, 15, 17, 16, 18, 10,
-                                   11, 0,  1,  2,  3,  0,  1,  2,  3,  15, 16, 15, 17, 16, 18, 10, 11, 19};
+  const std::uint8_t orders[54] = {12, 13, 13, 13, 14, 6, 7, 6, 8, 7,  9,  10, 11, 0,  1,  2,  3,  0,
+                                   1,  2,  3,  4,  4,  5, 5, 4, 4, 5,  5,  15, 16, 15, 17, 16, 18, 10,
+                                   11, 0,  1,  2,  3,  0, 1, 2, 3, 15, 16, 15, 17, 16, 18, 10, 11, 19};
   for (int i = 0; i < 128; ++i) EXPECT_EQ(music_data.order_table[i], i < 54 ? orders[i] : 0) << "position " << i;
   const std::uint32_t addresses[6] = {0, 11'119, 24'838, 26'971, 29'104, 31'237};
   for (int s = 0; s < 6; ++s) EXPECT_EQ(music_data.sample_info[s].card_address, addresses[s]) << "sample " << s + 1;
@@ -72,7 +72,8 @@ TEST_F(ShippedModule, PositionsStartOnTheTimelineTheScenesExpect) {
   };
   run_ms(158'000);
   ASSERT_GE(started.size(), 54u);
-  for (int k = 0; k < 54; ++k) EXPECT_NEAR(started[static_cast<std::size_t>(k)] / 1000.0, starts[k], 0.011) << "position " << k;
+  for (int k = 0; k < 54; ++k)
+    EXPECT_NEAR(started[static_cast<std::size_t>(k)] / 1000.0, starts[k], 0.011) << "position " << k;
   // The last position ends with the song, some 157 s in, where position 0 comes round again.
   ASSERT_GE(started.size(), 55u);
   EXPECT_NEAR(started[54] / 1000.0, 157.3, 0.1);
@@ -116,9 +117,9 @@ TEST_F(ShippedModule, CueMarksStandWhereTheScenesLookForThem) {
   run_ms(157'000);
   EXPECT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < seen.size() && i < expected.size(); ++i)
-    EXPECT_EQ(seen[i], expected[i]) << i << ": seen position " << seen[i].position << " row " << seen[i].row << " value "
-                                    << seen[i].value << ", expected position " << expected[i].position << " row "
-                                    << expected[i].row << " value " << expected[i].value;
+    EXPECT_EQ(seen[i], expected[i]) << i << ": seen position " << seen[i].position << " row " << seen[i].row
+                                    << " value " << seen[i].value << ", expected position " << expected[i].position
+                                    << " row " << expected[i].row << " value " << expected[i].value;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(Keyboard, MakeAndBreakCodesReachTheInstalledHandler) {
 TEST(Keyboard, TheBiosQueueSeesKeysOnlyWhileTheBiosHandlerIsInstalled) {
   ScriptedHost host;
   Machine machine(host);
-  machine.schedule_key(NS_PER_MS, 0x1E);  // make code: queued
+  machine.schedule_key(NS_PER_MS, 0x1E);      // make code: queued
   machine.schedule_key(2 * NS_PER_MS, 0x9E);  // break code: not queued
   machine.advance_to(3 * NS_PER_MS);
   EXPECT_TRUE(bios_key_pending());

@@ -68,9 +68,7 @@ TEST_F(Landscape, TheFirstQuadsNormalComesFromItsFirstThreeCorners) {
   // Corners 0, 31, 32 (and 1, ignored): e1 = (0, 2 (h0 - h31), 16) and
   // e2 = (16, 2 (h0 - h32), 16), so the cross product is
   // (16 (e1.y - e2.y), 256, -16 e1.y) before it is brought to length 127.
-  const struct {
-    int h0, h31, h32, h1;
-  } cases[] = {{40, 40, 40, 0}, {90, 10, 50, 95}, {0, 95, 95, 0}, {20, 60, 0, 20}};
+  const struct { int h0, h31, h32, h1; } cases[] = {{40, 40, 40, 0}, {90, 10, 50, 95}, {0, 95, 95, 0}, {20, 60, 0, 20}};
   for (const auto& c : cases) {
     std::uint8_t heights[961];
     std::memset(heights, 30, sizeof heights);
@@ -94,8 +92,8 @@ TEST_F(Landscape, TheFirstQuadsNormalComesFromItsFirstThreeCorners) {
 TEST_F(Landscape, CornerEdgeAndInnerVerticesBelongToOneTwoAndFourQuads) {
   const struct {
     int vertex, quads;
-  } cases[] = {{0, 1}, {30, 1}, {930, 1}, {960, 1}, {15, 2}, {31 * 7, 2}, {31 * 7 + 30, 2}, {945, 2},
-               {32, 4}, {31 * 15 + 15, 4}, {31 * 29 + 29, 4}};
+  } cases[] = {{0, 1},           {30, 1},  {930, 1}, {960, 1},          {15, 2},          {31 * 7, 2},
+               {31 * 7 + 30, 2}, {945, 2}, {32, 4},  {31 * 15 + 15, 4}, {31 * 29 + 29, 4}};
   for (const auto& c : cases) {
     int count = 0;
     for (int q = 0; q < 900; ++q)
@@ -113,7 +111,8 @@ struct TinyMesh {
     for (int v = 0; v < 5; ++v)
       for (int k = 0; k < 3; ++k) store_word(bytes + 4 + 6 * v + 2 * k, vertices[v][k]);
     for (int f = 0; f < 3; ++f)
-      for (int k = 0; k < 3; ++k) store_word(bytes + 4 + 30 + 6 * f + 2 * k, static_cast<std::int16_t>(6 * faces[f][k]));
+      for (int k = 0; k < 3; ++k)
+        store_word(bytes + 4 + 30 + 6 * f + 2 * k, static_cast<std::int16_t>(6 * faces[f][k]));
   }
   MeshVector normal(int v) const { return load_vector(bytes + 4 + 30 + 18 + 6 * v); }
 };
@@ -134,11 +133,10 @@ TEST(VertexNormals, HalfTheAverageOfTheFacesAroundTheVertex) {
     int vertex;
     std::int16_t x, y, z;
   } cases[] = {
-      {0, 0, 31, 31},  // (0 + 127) / 2 = 63, >> 1 = 31
-      {1, 0, 31, 31},
-      {2, 0, 0, 63},   // +127 alone becomes 63
-      {3, 0, 31, 0},   // face 1 and the degenerate face: 127 / 2 = 63, >> 1 = 31
-      {4, 0, 0, 0},    // no face: count taken as 1, the normal 0
+      {0, 0, 31, 31},                 // (0 + 127) / 2 = 63, >> 1 = 31
+      {1, 0, 31, 31}, {2, 0, 0, 63},  // +127 alone becomes 63
+      {3, 0, 31, 0},                  // face 1 and the degenerate face: 127 / 2 = 63, >> 1 = 31
+      {4, 0, 0, 0},                   // no face: count taken as 1, the normal 0
   };
   for (const auto& c : cases) {
     const MeshVector n = mesh.normal(c.vertex);
@@ -164,8 +162,9 @@ TEST(VertexNormals, MinusOneTwentySevenAloneBecomesMinusSixtyFour) {
 TEST(IntSqrt, RoundsDownAndGivesZeroFrom2To31On) {
   const struct {
     std::uint32_t n, root;
-  } cases[] = {{0, 0}, {1, 1}, {3, 1}, {4, 2}, {15, 3}, {16, 4}, {1u << 30, 32768},
-               {2147483647u, 46340}, {2147483648u, 0}, {4294967295u, 0}};
+  } cases[] = {
+      {0, 0},           {1, 1},          {3, 1}, {4, 2}, {15, 3}, {16, 4}, {1u << 30, 32768}, {2147483647u, 46340},
+      {2147483648u, 0}, {4294967295u, 0}};
   for (const auto& c : cases) EXPECT_EQ(int_sqrt(c.n), c.root) << c.n;
 }
 
@@ -174,13 +173,13 @@ struct NormaliseCase {
 };
 
 TEST(Normalise127, BringsNormalsToLength127OrLessWithTheirSigns) {
-  static constexpr NormaliseCase cases[] = {{{0, 256, 0}, {0, 127, 0}},
-               {{0, 0, 0}, {0, 0, 0}},
-               {{-300, 0, 400}, {-76, 0, 101}},  // length 500: f = 65, 300 x 65 >> 8 = 76
-               {{3, 4, 0}, {76, 101, 0}},        // length 5: f = 6502
-               {{0, -1000, 0}, {0, -125, 0}},    // f = 32: 32000 >> 8
-               {{-32768, 0, 0}, {0, 0, 0}},      // length 32768: f = 32512 / 32768 = 0
-               {{30000, 30000, 30000}, {0, 0, 0}}};  // the sum reads negative: int_sqrt gives 0
+  static constexpr NormaliseCase cases[] = {
+      {{0, 256, 0}, {0, 127, 0}},        {{0, 0, 0}, {0, 0, 0}},
+      {{-300, 0, 400}, {-76, 0, 101}},      // length 500: f = 65, 300 x 65 >> 8 = 76
+      {{3, 4, 0}, {76, 101, 0}},            // length 5: f = 6502
+      {{0, -1000, 0}, {0, -125, 0}},        // f = 32: 32000 >> 8
+      {{-32768, 0, 0}, {0, 0, 0}},          // length 32768: f = 32512 / 32768 = 0
+      {{30000, 30000, 30000}, {0, 0, 0}}};  // the sum reads negative: int_sqrt gives 0
   for (const auto& c : cases) {
     const MeshVector n = normalise_127(c.in);
     EXPECT_EQ(n.x, c.out.x) << c.in.x << " " << c.in.y << " " << c.in.z;

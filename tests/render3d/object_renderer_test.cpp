@@ -165,7 +165,8 @@ TEST_F(ObjectRenderer, TheObjectReflectsOnlyTheMiddleOfTheTexture) {
   constexpr std::uint8_t OUTSIDE = 255;
   for (int r = 0; r < TEXTURE_ROWS; ++r)
     for (int c = 0; c < TEXTURE_STRIDE; ++c)
-      texture[r * TEXTURE_STRIDE + c] = (c < 128 && r >= 32 && r <= 96) ? static_cast<std::uint8_t>(1 + c % 60) : OUTSIDE;
+      texture[r * TEXTURE_STRIDE + c] =
+          (c < 128 && r >= 32 && r <= 96) ? static_cast<std::uint8_t>(1 + c % 60) : OUTSIDE;
   MainData& m = main_data;
   int frames_with_object = 0;
   for (std::int16_t depth : {std::int16_t{-2400}, std::int16_t{-13400}}) {

@@ -46,14 +46,14 @@ TEST_F(PolygonFill, OnlyCounterClockwiseTrianglesOnScreenAreDrawn) {
     Corner p0, p1, p2;
     bool drawn;
   } cases[] = {
-      {{10, 10, 0, 0}, {10, 50, 0, 0}, {50, 50, 0, 0}, true},       // counter-clockwise, y down
-      {{10, 10, 0, 0}, {50, 50, 0, 0}, {10, 50, 0, 0}, false},      // the same seen from behind
-      {{10, 10, 0, 0}, {20, 20, 0, 0}, {30, 30, 0, 0}, false},      // on one line
-      {{10, -60, 0, 0}, {10, -10, 0, 0}, {50, -10, 0, 0}, false},   // above row 0
-      {{10, 210, 0, 0}, {10, 260, 0, 0}, {50, 260, 0, 0}, false},   // below row 199
-      {{10, -30, 0, 0}, {10, 20, 0, 0}, {50, 20, 0, 0}, true},      // partly above
+      {{10, 10, 0, 0}, {10, 50, 0, 0}, {50, 50, 0, 0}, true},        // counter-clockwise, y down
+      {{10, 10, 0, 0}, {50, 50, 0, 0}, {10, 50, 0, 0}, false},       // the same seen from behind
+      {{10, 10, 0, 0}, {20, 20, 0, 0}, {30, 30, 0, 0}, false},       // on one line
+      {{10, -60, 0, 0}, {10, -10, 0, 0}, {50, -10, 0, 0}, false},    // above row 0
+      {{10, 210, 0, 0}, {10, 260, 0, 0}, {50, 260, 0, 0}, false},    // below row 199
+      {{10, -30, 0, 0}, {10, 20, 0, 0}, {50, 20, 0, 0}, true},       // partly above
       {{-90, 150, 0, 0}, {-90, 260, 0, 0}, {200, 260, 0, 0}, true},  // partly left and below
-      {{400, 10, 0, 0}, {400, 50, 0, 0}, {450, 50, 0, 0}, false},   // right of the screen
+      {{400, 10, 0, 0}, {400, 50, 0, 0}, {450, 50, 0, 0}, false},    // right of the screen
   };
   for (const auto& c : cases) {
     frame.fill(0);
@@ -173,8 +173,8 @@ TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
     const int size = i % 50 == 0 ? 2000 : 40;  // a few reach far off the screen
     const std::int16_t cx = next(360, 20), cy = next(240, 20);
     for (int k = 0; k < p.corner_count; ++k)
-      p.corners[k] = {static_cast<std::int16_t>(cx + next(size, size / 2)), static_cast<std::int16_t>(cy + next(size, size / 2)),
-                      next(120, 0), next(250, 0)};
+      p.corners[k] = {static_cast<std::int16_t>(cx + next(size, size / 2)),
+                      static_cast<std::int16_t>(cy + next(size, size / 2)), next(120, 0), next(250, 0)};
     p.shown = p.corner_count == 4 || faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
     place_polygon(p);
     polygons.push_back(p);

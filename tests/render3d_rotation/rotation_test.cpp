@@ -21,8 +21,8 @@ class Rotation : public ::testing::Test {
 TEST(FixMul, ShiftsTheProductAndRoundsTowardMinusInfinity) {
   const struct {
     std::int16_t a, b, product;
-  } cases[] = {{16383, -100, -100}, {16383, 100, 99}, {16384, 100, 100}, {16383, 16383, 16382},
-               {-16383, 16383, -16383}, {8192, -1, -1}, {8192, 1, 0}, {-32768, -32768, -65536 & 0xFFFF}};
+  } cases[] = {{16383, -100, -100},     {16383, 100, 99}, {16384, 100, 100}, {16383, 16383, 16382},
+               {-16383, 16383, -16383}, {8192, -1, -1},   {8192, 1, 0},      {-32768, -32768, -65536 & 0xFFFF}};
   for (const auto& c : cases) EXPECT_EQ(fix_mul(c.a, c.b), c.product) << c.a << " x " << c.b;
 }
 
@@ -79,10 +79,9 @@ TEST(ProjectPoint, ScaleIsOneAtEZeroAtDAndMirroredBeyond) {
     Rotated p;
     std::int16_t sx, sy;
   } cases[] = {
-      {"at depth E", {100, -50, -2400}, 100 + 96, -50 + 75},
-      {"at depth D", {100, -50, 420}, 96, 75},
-      {"beyond D", {100, -50, 3240}, -100 + 96, 50 + 75},       // factor -1
-      {"nearer", {100, -50, -5220}, 200 + 96, -100 + 75},      // factor 2
+      {"at depth E", {100, -50, -2400}, 100 + 96, -50 + 75},     {"at depth D", {100, -50, 420}, 96, 75},
+      {"beyond D", {100, -50, 3240}, -100 + 96, 50 + 75},         // factor -1
+      {"nearer", {100, -50, -5220}, 200 + 96, -100 + 75},         // factor 2
       {"truncated toward zero", {1, -1, -1000}, 0 + 96, 0 + 75},  // 1420 / 2820
   };
   for (const auto& c : cases) {

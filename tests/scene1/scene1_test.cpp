@@ -76,9 +76,9 @@ TEST_F(Scene1, CueOneGivesFullBrightnessWhileItHolds) {
 }
 
 TEST_F(Scene1, ACaptionCueFlashesAndTheFlashDecaysByThreeEvenOnBlackFrames) {
-  scene1_frame();      // visible
+  scene1_frame();  // visible
   sync_byte = 2;
-  scene1_frame();      // black: the cue is still taken
+  scene1_frame();  // black: the cue is still taken
   expect_black_palette();
   EXPECT_EQ(sync_byte, 3);
   EXPECT_EQ(main_data.caption_slot, 0);
@@ -232,8 +232,7 @@ TEST_F(Scene1, TheCopyBackStopsTwoRowsShortOfTheShownRows) {
   std::memset(back_buffer, 9, BUFFER_BYTES);
   std::memset(work_buffer, 5, BUFFER_BYTES);
   scene1_copy_back();
-  for (int r = 0; r < 200; ++r)
-    ASSERT_EQ(back_buffer[r * 320 + 17], r >= 8 && r <= 189 ? 5 : 9) << r;
+  for (int r = 0; r < 200; ++r) ASSERT_EQ(back_buffer[r * 320 + 17], r >= 8 && r <= 189 ? 5 : 9) << r;
 }
 
 TEST_F(Scene1, CueFourHandsOverToScene2) {

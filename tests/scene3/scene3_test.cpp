@@ -33,9 +33,9 @@ TEST_F(Scene3, TheObjectRecedesTo13400In55StepsAndStays) {
     std::uint16_t steps;
     std::int16_t depth;
   } cases[] = {
-      {-2400, 1, -2600}, {-2400, 54, -13200}, {-2400, 55, -13400}, {-2400, 80, -13400},
-      {-13400, 1, -13400}, {-13300, 1, -13400},  // one step past: held at -13400
-      {100, 1, -13400}, {32767, 1, -13400}, {-20000, 1, -13400},  // unsigned compare: at once
+      {-2400, 1, -2600},   {-2400, 54, -13200}, {-2400, 55, -13400},
+      {-2400, 80, -13400}, {-13400, 1, -13400}, {-13300, 1, -13400},  // one step past: held at -13400
+      {100, 1, -13400},    {32767, 1, -13400},  {-20000, 1, -13400},  // unsigned compare: at once
       {-1, 1, -201},
   };
   for (const auto& c : cases) {
@@ -61,11 +61,9 @@ TEST_F(Scene3, WaveStepsStopAt125InState0AndNeverFallBelow2Later) {
     std::uint16_t row, steps;
     std::int16_t before, after;
   } cases[] = {
-      {0, 30, 1, 125, 172},   // first cue state seen: 178, then 6 per step
-      {1, 30, 2, 100, 88},
-      {1, 30, 1, 5, 2},       // raised to 2
-      {1, 30, 9, 2, 2},
-      {1, 1, 1, 2, 172},      // the first row of a pattern: 178 again
+      {0, 30, 1, 125, 172},                      // first cue state seen: 178, then 6 per step
+      {1, 30, 2, 100, 88},   {1, 30, 1, 5, 2},   // raised to 2
+      {1, 30, 9, 2, 2},      {1, 1, 1, 2, 172},  // the first row of a pattern: 178 again
       {1, 30, 1000, 178, 2},
   };
   m.scene3_state = 1;
@@ -118,14 +116,14 @@ TEST_F(Scene3, RefractionDisplacesByTheFirstFeedbackPixelOfEachGroup) {
   MainData& m = main_data;
   m.scene3_state = 4;
   m.scene_phase = 1;
-  m.ripple_phase_1 = 52;   // (52 + 4 + 200) AND 255 = 0: wave 128, row 100 reads source row 100
+  m.ripple_phase_1 = 52;  // (52 + 4 + 200) AND 255 = 0: wave 128, row 100 reads source row 100
   m.caption_slot = 0;
   m.caption_anchor[0] = 170 * 320;  // the caption far below the rows looked at
   for (int r = 0; r < 200; ++r) std::memset(picture + r * 320, r & 63, 320);
   std::memset(work_buffer, 0, sizeof work_buffer);
   std::memset(work_buffer + 100 * 320 + 40, 32, 4);  // group 10: d = 0
   std::memset(work_buffer + 100 * 320 + 200, 0, 4);  // group 50: d = -16
-  work_buffer[100 * 320 + 240] = 0;                   // group 60: only the first pixel counts
+  work_buffer[100 * 320 + 240] = 0;                  // group 60: only the first pixel counts
   std::memset(work_buffer + 100 * 320 + 241, 40, 3);
   refraction_view();
   const auto shown = [](int s, int w) {
@@ -160,8 +158,8 @@ TEST_F(Scene3, TheObjectFlashesOnMultiplesOfTheDivisorAndOnRow1) {
   const struct {
     std::uint16_t state, divisor, row;
     bool drawn;
-  } cases[] = {{1, 12, 24, true}, {1, 12, 25, false}, {1, 12, 1, true}, {1, 1, 37, true}, {5, 1, 1, false},
-               {0, 12, 0, true}};
+  } cases[] = {{1, 12, 24, true}, {1, 12, 25, false}, {1, 12, 1, true},
+               {1, 1, 37, true},  {5, 1, 1, false},   {0, 12, 0, true}};
   std::memset(texture, 33, sizeof texture);
   for (const auto& c : cases) {
     m.scene3_state = c.state;
@@ -202,9 +200,7 @@ TEST_F(Scene3, SongOrder30HandsOverToTheLandscape) {
 
 TEST_F(Scene3, TheFlashDivisorFallsOnRowsOfEightDownTo1) {
   MainData& m = main_data;
-  const struct {
-    std::uint16_t row, before, after;
-  } cases[] = {{8, 12, 11}, {9, 12, 12}, {0, 2, 1}, {16, 1, 1}};
+  const struct { std::uint16_t row, before, after; } cases[] = {{8, 12, 11}, {9, 12, 12}, {0, 2, 1}, {16, 1, 1}};
   for (const auto& c : cases) {
     song_row = c.row;
     m.flash_divisor = c.before;

@@ -21,8 +21,8 @@ class Scene4 : public ::testing::Test {
 };
 
 TEST_F(Scene4, TheFirstFrameMovesBySceneThreesStepsAndFadesWhatItLeft) {
-  m.frame_steps = 5;                 // scene 3's last frame
-  frame_ticks = 2 * STEP_MS;         // read in scene 4's first frame
+  m.frame_steps = 5;          // scene 3's last frame
+  frame_ticks = 2 * STEP_MS;  // read in scene 4's first frame
   std::memset(back_buffer, 100, FRAME_BYTES);
   std::memset(picture, 0, FRAME_BYTES);
   LandscapeWorld::move_landscape_off_screen();
@@ -67,10 +67,10 @@ TEST_F(Scene4, TheRollAcceleratesOnlyInItsWindowAndWhileTheReserveHoldsFour) {
     int speed[6];  // spin_speed on frames 1..6
   };
   const Case cases[] = {
-      {37, 48, 1, {2, 2, 2, 2, 4, 4}},     // the reserve reaches 4 after four frames
-      {37, 48, 2, {2, 2, 4, 4, 6, 6}},     // every other frame
-      {37, 63, 4, {2, 4, 6, 8, 10, 12}},   // every frame but the first: it starts at 0
-      {37, 47, 4, {2, 2, 2, 2, 2, 2}},     // before the window
+      {37, 48, 1, {2, 2, 2, 2, 4, 4}},    // the reserve reaches 4 after four frames
+      {37, 48, 2, {2, 2, 4, 4, 6, 6}},    // every other frame
+      {37, 63, 4, {2, 4, 6, 8, 10, 12}},  // every frame but the first: it starts at 0
+      {37, 47, 4, {2, 2, 2, 2, 2, 2}},    // before the window
       {36, 63, 4, {2, 2, 2, 2, 2, 2}},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,14 @@
 // Scene 5 frame by frame: the mosaic's two passes at their sharpest and coarsest, one
 // caption cell per change of song position, the fade and the end, and the end when
 // the last row is missed.
+#include "scenes/scene5.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "core/palette.h"
-#include "scenes/scene5.h"
 #include "scenes/scenes.h"
 #include "tests/landscape/landscape_world.h"
 
@@ -54,8 +55,7 @@ TEST(Scene5Mosaic, TheBlockSizeFollowsThePatternsRows) {
   const struct {
     std::uint16_t row;
     int factor;
-  } cases[] = {{1, -8},     {2, -13},    {24, -123}, {25, -128}, {32, -128},
-               {39, -128},  {40, -123},  {63, -8},   {64, -3}};
+  } cases[] = {{1, -8}, {2, -13}, {24, -123}, {25, -128}, {32, -128}, {39, -128}, {40, -123}, {63, -8}, {64, -3}};
   for (const auto& c : cases) EXPECT_EQ(mosaic_factor(c.row), c.factor) << "row " << c.row;
 }
 
@@ -180,7 +180,7 @@ TEST_F(Scene5, AMissedLastRowEndsTheShowOnceTheSongHasWrapped) {
       return frame < 5;
     });
     EXPECT_EQ(end, LandscapeWorld::End::program_ended);
-    EXPECT_EQ(frames, 2);  // the first frame that sees the wrap shows and ends
+    EXPECT_EQ(frames, 2);                        // the first frame that sees the wrap shows and ends
     EXPECT_EQ(m.caption_first_char, LAST_CELL);  // one further at most, never past the last
     const auto& dac = fresh.machine.vga().dac;
     for (std::size_t i = 0; i < dac.size(); ++i) ASSERT_EQ(dac[i], 0) << "component " << i;

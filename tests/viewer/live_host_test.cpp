@@ -1,7 +1,8 @@
 // The live window's host keys, with SDL's dummy video driver: no display needed.
-#include <gtest/gtest.h>
+#include "platform/hosts/live_host.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/hosts/live_host.h"
 #include "platform/hosts/sharp_scaler.h"
 #include "platform/machine.h"
 #include "platform/platform.h"

@@ -64,8 +64,10 @@ void take_sound(const AVFrame* frame, DecodedMedia& media) {
 
 void drain(Decoder& d, AVFrame* frame, DecodedMedia& media, bool keep) {
   while (avcodec_receive_frame(d.codec, frame) == 0) {
-    if (d.codec->codec_type == AVMEDIA_TYPE_VIDEO) take_picture(frame, media, keep);
-    else take_sound(frame, media);
+    if (d.codec->codec_type == AVMEDIA_TYPE_VIDEO)
+      take_picture(frame, media, keep);
+    else
+      take_sound(frame, media);
     av_frame_unref(frame);
   }
 }
@@ -101,7 +103,9 @@ DecodedMedia decode_media(const std::string& path, bool keep_frames) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   while (av_read_frame(format, packet) == 0) {
-    Decoder* d = packet->stream_index == video.stream ? &video : packet->stream_index == audio.stream ? &audio : nullptr;
+    Decoder* d = packet->stream_index == video.stream   ? &video
+                 : packet->stream_index == audio.stream ? &audio
+                                                        : nullptr;
     if (d != nullptr && d->codec != nullptr && avcodec_send_packet(d->codec, packet) == 0)
       drain(*d, frame, media, keep_frames);
     av_packet_unref(packet);

@@ -1,6 +1,5 @@
 // quib --record, read back as a player reads it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cmath>

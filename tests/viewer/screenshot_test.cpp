@@ -21,7 +21,9 @@ pc::Snapshot snapshot_of(const std::vector<std::uint8_t>& rgb) {
     const std::uint32_t colour = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
     const auto [it, added] = entries.emplace(colour, static_cast<std::uint8_t>(entries.size()));
     if (added)
-      for (int k = 0; k < 3; ++k) s.dac[it->second * 3u + static_cast<unsigned>(k)] = static_cast<std::uint8_t>(rgb[3 * i + static_cast<unsigned>(k)] >> 2);
+      for (int k = 0; k < 3; ++k)
+        s.dac[it->second * 3u + static_cast<unsigned>(k)] =
+            static_cast<std::uint8_t>(rgb[3 * i + static_cast<unsigned>(k)] >> 2);
     s.pixels[i] = it->second;
   }
   return s;

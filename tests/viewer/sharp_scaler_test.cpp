@@ -1,9 +1,9 @@
 // The sharp scaler: an area average of the screen blown up into whole blocks.
+#include "platform/hosts/sharp_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "platform/hosts/sharp_scaler.h"
 
 namespace pc {
 namespace {

@@ -43,7 +43,7 @@ void wait_retrace_start() {
 // volume jumps to half of full (so that the resampler's ripple does not clip).
 void step_program() {
   write8(0x4C, 0);
-  write8(0x4C, 7);  // out of reset, converter on
+  write8(0x4C, 7);          // out of reset, converter on
   write8(0x0E, 0xC0 | 19);  // 20 voices: 30,870 frames a second
   pc::out8(BASE, 1);        // line output on
   for (std::uint16_t a = 0; a < 16; ++a) {

@@ -1,11 +1,12 @@
 // The text-mode screen shown after the show, and its font.
+#include "platform/hosts/text_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "platform/hosts/text_font.h"
-#include "platform/hosts/text_screen.h"
 
 namespace pc {
 namespace {

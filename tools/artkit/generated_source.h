@@ -9,10 +9,10 @@
 namespace artkit {
 
 struct GeneratedArray {
-  std::string tool;            // e.g. "tools/picture (picture_tool)"
-  std::string source;          // e.g. "assets/src/picture/sunset.txt"
+  std::string tool;                // e.g. "tools/picture (picture_tool)"
+  std::string source;              // e.g. "assets/src/picture/sunset.txt"
   std::vector<std::string> notes;  // extra comment lines about the data
-  std::string declaration;     // e.g. "const std::uint8_t picture[PICTURE_BYTES]"
+  std::string declaration;         // e.g. "const std::uint8_t picture[PICTURE_BYTES]"
   std::vector<std::uint8_t> bytes;
   int bytes_per_line = 16;
 };

@@ -29,9 +29,8 @@ void write_png(const std::string& path, int width, int height, const std::vector
     throw std::runtime_error("libpng failed writing " + path);
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // No time stamp or other chunk that would change from run to run.
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
@@ -41,15 +40,16 @@ void write_png(const std::string& path, int width, int height, const std::vector
   png_destroy_write_struct(&png, &info);
 }
 
-std::vector<std::uint8_t> indexed_to_rgb(const std::vector<std::uint8_t>& indices, int width,
-                                         int height, int scale_x, int scale_y) {
+std::vector<std::uint8_t> indexed_to_rgb(const std::vector<std::uint8_t>& indices, int width, int height, int scale_x,
+                                         int scale_y) {
   const int out_w = width * scale_x;
   const int out_h = height * scale_y;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(out_w) * static_cast<std::size_t>(out_h) * 3);
   for (int y = 0; y < out_h; ++y) {
     for (int x = 0; x < out_w; ++x) {
       const auto c = scene_colour(indices[static_cast<std::size_t>((y / scale_y) * width + x / scale_x)]);
-      const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w) + static_cast<std::size_t>(x)) * 3;
+      const std::size_t o =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w) + static_cast<std::size_t>(x)) * 3;
       rgb[o] = c[0];
       rgb[o + 1] = c[1];
       rgb[o + 2] = c[2];

@@ -12,7 +12,7 @@ void write_png(const std::string& path, int width, int height, const std::vector
 
 // An image of palette indices shown in the scene palette, each pixel scaled up to a
 // block of scale_x by scale_y.
-std::vector<std::uint8_t> indexed_to_rgb(const std::vector<std::uint8_t>& indices, int width,
-                                         int height, int scale_x, int scale_y);
+std::vector<std::uint8_t> indexed_to_rgb(const std::vector<std::uint8_t>& indices, int width, int height, int scale_x,
+                                         int scale_y);
 
 }  // namespace artkit

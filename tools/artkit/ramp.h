@@ -14,9 +14,7 @@ inline constexpr int RAMP_COLOURS = 48;
 extern const std::array<std::array<std::uint8_t, 3>, RAMP_COLOURS> ramp;
 
 // A 6-bit DAC component as the monitor shows it in 8 bits.
-constexpr std::uint8_t dac_to_8bit(std::uint8_t c) {
-  return static_cast<std::uint8_t>((c << 2) | (c >> 4));
-}
+constexpr std::uint8_t dac_to_8bit(std::uint8_t c) { return static_cast<std::uint8_t>((c << 2) | (c >> 4)); }
 
 // The 8-bit colour of a palette index in the palette of scenes 2 to 5, where index i
 // shows ramp colour i mod 48 for i < 96 and black above.

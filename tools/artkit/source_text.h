@@ -8,9 +8,9 @@
 namespace artkit {
 
 struct SourceLine {
-  int number = 0;                   // 1-based line number, for messages
-  std::vector<std::string> words;   // the line's words, comment removed
-  std::string text;                 // the line as written, comment removed, not trimmed
+  int number = 0;                  // 1-based line number, for messages
+  std::vector<std::string> words;  // the line's words, comment removed
+  std::string text;                // the line as written, comment removed, not trimmed
 };
 
 // Every line that holds a statement. Throws std::runtime_error if the file cannot be read.

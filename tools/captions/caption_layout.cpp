@@ -4,7 +4,7 @@ namespace captiontool {
 namespace {
 
 struct Placement {
-  int lowest;         // first glyph's column at the sway's two extremes
+  int lowest;  // first glyph's column at the sway's two extremes
   int highest;
   bool spaces_drawn;  // the double-height writer draws a space as a blank block
 };
@@ -29,14 +29,12 @@ Placement placement(std::size_t group, std::size_t cell) {
   static constexpr int scene1[] = {60, 0, 88, 29, 40, 300, 10, 10};
   static constexpr int scene2[] = {60, 39, 9, 42, 40, 20, 25};
   switch (group) {
-    case 0:
-      return {scene1[cell], scene1[cell], false};
-    case 1:
-      return {scene2[cell] - 8, scene2[cell] + 8, cell == 6};
+    case 0: return {scene1[cell], scene1[cell], false};
+    case 1: return {scene2[cell] - 8, scene2[cell] + 8, cell == 6};
     case 2:
-      return cell == 7 ? Placement{60 - 16, 60 + 15, false} : Placement{scene2[cell] - 8 - 16, scene2[cell] + 8 + 15, false};
-    default:
-      return {14, 14, false};
+      return cell == 7 ? Placement{60 - 16, 60 + 15, false}
+                       : Placement{scene2[cell] - 8 - 16, scene2[cell] + 8 + 15, false};
+    default: return {14, 14, false};
   }
 }
 
@@ -47,12 +45,9 @@ Placement placement(std::size_t group, std::size_t cell) {
 // frame as drawn.
 Window window(std::size_t group) {
   switch (group) {
-    case 0:
-      return {19, 298 - 29};
-    case 2:
-      return {35, 288 - 29};
-    default:
-      return {0, 319 - 29};
+    case 0: return {19, 298 - 29};
+    case 2: return {35, 288 - 29};
+    default: return {0, 319 - 29};
   }
 }
 

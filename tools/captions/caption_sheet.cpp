@@ -37,8 +37,8 @@ std::vector<CaptionGroup> read_caption_sheet(const std::string& path) {
       }
       const std::string cell = raw.substr(first + 1, last - first - 1);
       if (static_cast<int>(cell.size()) != groups.back().width) {
-        throw std::runtime_error(where + ": cell is " + std::to_string(cell.size()) + " characters, the group's width is " +
-                                 std::to_string(groups.back().width));
+        throw std::runtime_error(where + ": cell is " + std::to_string(cell.size()) +
+                                 " characters, the group's width is " + std::to_string(groups.back().width));
       }
       for (char c : cell) {
         if (!in_font(c)) {
@@ -76,11 +76,12 @@ void check_fixed_layout(const std::vector<CaptionGroup>& groups) {
     std::size_t cell;
     const char* text;
   };
-  constexpr Fixed FIXED[] = {{1, 4, " MORVANE "}, {1, 5, "PRESENTS "},   {1, 6, " R O D O "},
-                             {3, 0, "WHASSUP    "}, {3, 16, "THANK YOU. "}};
+  constexpr Fixed FIXED[] = {
+      {1, 4, " MORVANE "}, {1, 5, "PRESENTS "}, {1, 6, " R O D O "}, {3, 0, "WHASSUP    "}, {3, 16, "THANK YOU. "}};
   for (const Fixed& f : FIXED) {
     if (groups[f.group].cells[f.cell] != f.text) {
-      throw std::runtime_error(groups[f.group].name + " cell " + std::to_string(f.cell) + " must read \"" + f.text + "\"");
+      throw std::runtime_error(groups[f.group].name + " cell " + std::to_string(f.cell) + " must read \"" + f.text +
+                               "\"");
     }
   }
 }

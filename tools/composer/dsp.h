@@ -23,13 +23,13 @@ double power_of_two(double x);
 
 // The classic 32-bit xorshift generator: the noise of the drums, fixed seeds.
 class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state_(seed) {}
-    // Uniform in -1..1.
-    double next();
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed) {}
+  // Uniform in -1..1.
+  double next();
 
-private:
-    std::uint32_t state_;
+ private:
+  std::uint32_t state_;
 };
 
 // Turns a signal of peak about 1.0 into 8-bit signed PCM at the given peak

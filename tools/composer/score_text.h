@@ -12,49 +12,49 @@ namespace composer {
 
 // One piece of a channel's part: a melodic line or a drum string.
 struct Segment {
-    bool drums = false;
-    int sample = 0;                   // melodic lines: the sample of every note
-    std::vector<std::string> tokens;  // melodic lines
-    std::string steps;                // drum strings
-    int step_rows = 1;                // drum strings: rows per character
-    int line = 0;
+  bool drums = false;
+  int sample = 0;                   // melodic lines: the sample of every note
+  std::vector<std::string> tokens;  // melodic lines
+  std::string steps;                // drum strings
+  int step_rows = 1;                // drum strings: rows per character
+  int line = 0;
 };
 
 struct Control {
-    int row = 0;
-    int effect = 0;
-    int param = 0;
-    int line = 0;
+  int row = 0;
+  int effect = 0;
+  int param = 0;
+  int line = 0;
 };
 
 struct Echo {
-    int source = 0;
-    int target = 0;
-    int delay = 0;
-    int volume = 0;
-    int line = 0;
+  int source = 0;
+  int target = 0;
+  int delay = 0;
+  int volume = 0;
+  int line = 0;
 };
 
 struct ChannelPart {
-    std::vector<Segment> segments;
-    std::vector<Control> controls;
-    bool segments_inherited = false;
-    bool controls_inherited = false;
+  std::vector<Segment> segments;
+  std::vector<Control> controls;
+  bool segments_inherited = false;
+  bool controls_inherited = false;
 };
 
 struct PatternText {
-    bool defined = false;
-    int line = 0;
-    std::array<ChannelPart, CHANNELS> channels;
-    std::vector<Echo> echoes;
+  bool defined = false;
+  int line = 0;
+  std::array<ChannelPart, CHANNELS> channels;
+  std::vector<Echo> echoes;
 };
 
 struct Drum {
-    int sample = 0;
-    int note = 0;  // MIDI
-    bool has_effect = false;
-    int effect = 0;
-    int param = 0;
+  int sample = 0;
+  int note = 0;  // MIDI
+  bool has_effect = false;
+  int effect = 0;
+  int param = 0;
 };
 
 }  // namespace composer

@@ -24,18 +24,18 @@ constexpr double rate_of_period(double period) { return 3579364.0 / period; }
 // (1 - x)^3 for x in 0..1, 0 beyond: an envelope that reaches its end value
 // exactly, so what follows it is truly steady and loops without a seam.
 double settle(double x) {
-    if (x >= 1.0) {
-        return 0.0;
-    }
-    const double r = 1.0 - x;
-    return r * r * r;
+  if (x >= 1.0) {
+    return 0.0;
+  }
+  const double r = 1.0 - x;
+  return r * r * r;
 }
 
 // Gain of a gentle low-pass (12 dB per octave) at harmonic h for cut-off fc,
 // both in harmonics of the note.
 double low_pass(double h, double fc) {
-    const double r = h / fc;
-    return 1.0 / (1.0 + r * r);
+  const double r = h / fc;
+  return 1.0 / (1.0 + r * r);
 }
 
 // A gentle saturation curve, x / (1 + |x|): loud parts are squeezed, quiet ones
@@ -45,33 +45,33 @@ double soft_clip(double x) { return x / (1.0 + (x < 0.0 ? -x : x)); }
 // Scales a signal to peak 1 and saturates it with the given drive, keeping the
 // peak at 1.
 void saturate(std::vector<double>& s, double drive) {
-    const double peak = dsp::peak_of(s);
-    const double top = soft_clip(drive);
-    for (double& v : s) {
-        v = soft_clip(drive * v / peak) / top;
-    }
+  const double peak = dsp::peak_of(s);
+  const double top = soft_clip(drive);
+  for (double& v : s) {
+    v = soft_clip(drive * v / peak) / top;
+  }
 }
 
 // Forces the last bytes of a one-shot to silence after a short fade, so a voice
 // that stops and holds its final byte holds zero.
 void end_in_silence(std::vector<double>& s) {
-    constexpr std::size_t SILENT = 16;
-    constexpr std::size_t FADE = 160;
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + SILENT >= n) {
-            s[i] = 0.0;
-        } else if (i + SILENT + FADE >= n) {
-            s[i] *= static_cast<double>(n - SILENT - i) / static_cast<double>(FADE);
-        }
+  constexpr std::size_t SILENT = 16;
+  constexpr std::size_t FADE = 160;
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + SILENT >= n) {
+      s[i] = 0.0;
+    } else if (i + SILENT + FADE >= n) {
+      s[i] *= static_cast<double>(n - SILENT - i) / static_cast<double>(FADE);
     }
+  }
 }
 
 // Short rise at the very start so the first byte is 0 and no click is baked in.
 void soft_start(std::vector<double>& s, std::size_t samples) {
-    for (std::size_t i = 0; i < samples && i < s.size(); ++i) {
-        s[i] *= static_cast<double>(i) / static_cast<double>(samples);
-    }
+  for (std::size_t i = 0; i < samples && i < s.size(); ++i) {
+    s[i] *= static_cast<double>(i) / static_cast<double>(samples);
+  }
 }
 
 // Sample 1: a pulse-width bass. One cycle is 128 bytes, so at period 428
@@ -79,36 +79,36 @@ void soft_start(std::vector<double>& s, std::size_t samples) {
 // low-pass wide and closes it by byte 4352; the pulse width then swings once per
 // 4096 bytes (32 cycles), which is the loop, so loop end meets loop start.
 SynthesisedSample bass(std::size_t length) {
-    constexpr double CYCLE = 128.0;
-    constexpr std::size_t LOOP = 4096;
-    constexpr int HARMONICS = 48;
-    if (length < SETTLED_AT + LOOP) {
-        throw std::runtime_error("bass: sample too short for its loop");
+  constexpr double CYCLE = 128.0;
+  constexpr std::size_t LOOP = 4096;
+  constexpr int HARMONICS = 48;
+  if (length < SETTLED_AT + LOOP) {
+    throw std::runtime_error("bass: sample too short for its loop");
+  }
+  std::vector<double> s(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i);
+    const double attack = settle(t / static_cast<double>(SETTLED_AT));
+    const double fc = 4.5 + 22.0 * attack;
+    const double width = 0.32 + 0.12 * sine_cycles(t / static_cast<double>(LOOP));
+    const double theta = t / CYCLE;
+    double v = 0.55 * sine_cycles(theta);  // extra weight on the fundamental
+    for (int h = 1; h <= HARMONICS; ++h) {
+      const double hd = static_cast<double>(h);
+      const double a = low_pass(hd, fc) / hd;
+      v += a * (sine_cycles(hd * theta) - 0.7 * sine_cycles(hd * (theta + width)));
     }
-    std::vector<double> s(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i);
-        const double attack = settle(t / static_cast<double>(SETTLED_AT));
-        const double fc = 4.5 + 22.0 * attack;
-        const double width = 0.32 + 0.12 * sine_cycles(t / static_cast<double>(LOOP));
-        const double theta = t / CYCLE;
-        double v = 0.55 * sine_cycles(theta);  // extra weight on the fundamental
-        for (int h = 1; h <= HARMONICS; ++h) {
-            const double hd = static_cast<double>(h);
-            const double a = low_pass(hd, fc) / hd;
-            v += a * (sine_cycles(hd * theta) - 0.7 * sine_cycles(hd * (theta + width)));
-        }
-        s[i] = v * (0.8 + 0.2 * attack);
-    }
-    soft_start(s, 24);
-    SynthesisedSample out;
-    // Peak 76, not full scale: at its own volume 64 the bass then sits under the
-    // drums and the lead, so its notes need no volume command and the effect
-    // column stays free for the sample offsets.
-    out.data = dsp::to_pcm8(s, 76.0 / dsp::peak_of(s));
-    out.loop_length = LOOP;
-    out.loop_start = length - LOOP;
-    return out;
+    s[i] = v * (0.8 + 0.2 * attack);
+  }
+  soft_start(s, 24);
+  SynthesisedSample out;
+  // Peak 76, not full scale: at its own volume 64 the bass then sits under the
+  // drums and the lead, so its notes need no volume command and the effect
+  // column stays free for the sample offsets.
+  out.data = dsp::to_pcm8(s, 76.0 / dsp::peak_of(s));
+  out.loop_length = LOOP;
+  out.loop_start = length - LOOP;
+  return out;
 }
 
 // Sample 2: a five-voice detuned saw. The middle voice has 32-byte cycles, so
@@ -117,171 +117,170 @@ SynthesisedSample bass(std::size_t length) {
 // cycles, so each beats against the middle one a whole number of times and the
 // loop closes exactly. The attack is bright and settles by byte 4352.
 SynthesisedSample lead(std::size_t length) {
-    constexpr std::size_t LOOP = 8192;
-    constexpr int VOICES = 5;
-    constexpr int CYCLES[VOICES] = {254, 255, 256, 257, 258};
-    constexpr double LEVEL[VOICES] = {0.4, 0.7, 1.0, 0.7, 0.4};
-    constexpr double PHASE[VOICES] = {0.13, 0.71, 0.0, 0.37, 0.89};
-    if (length < SETTLED_AT + LOOP) {
-        throw std::runtime_error("lead: sample too short for its loop");
+  constexpr std::size_t LOOP = 8192;
+  constexpr int VOICES = 5;
+  constexpr int CYCLES[VOICES] = {254, 255, 256, 257, 258};
+  constexpr double LEVEL[VOICES] = {0.4, 0.7, 1.0, 0.7, 0.4};
+  constexpr double PHASE[VOICES] = {0.13, 0.71, 0.0, 0.37, 0.89};
+  if (length < SETTLED_AT + LOOP) {
+    throw std::runtime_error("lead: sample too short for its loop");
+  }
+  std::vector<double> s(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i);
+    const double attack = settle(t / static_cast<double>(SETTLED_AT));
+    const double fc = 8.0 + 30.0 * attack * attack;
+    double v = 0.0;
+    for (int k = 0; k < VOICES; ++k) {
+      const double step = static_cast<double>(CYCLES[k]) / static_cast<double>(LOOP);
+      const double theta = t * step + PHASE[k];
+      // Harmonics up to just below half the byte rate: nothing folds back.
+      for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
+        const double hd = static_cast<double>(h);
+        v += LEVEL[k] * low_pass(hd, fc) / hd * sine_cycles(hd * theta);
+      }
     }
-    std::vector<double> s(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i);
-        const double attack = settle(t / static_cast<double>(SETTLED_AT));
-        const double fc = 8.0 + 30.0 * attack * attack;
-        double v = 0.0;
-        for (int k = 0; k < VOICES; ++k) {
-            const double step = static_cast<double>(CYCLES[k]) / static_cast<double>(LOOP);
-            const double theta = t * step + PHASE[k];
-            // Harmonics up to just below half the byte rate: nothing folds back.
-            for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
-                const double hd = static_cast<double>(h);
-                v += LEVEL[k] * low_pass(hd, fc) / hd * sine_cycles(hd * theta);
-            }
-        }
-        s[i] = v * (0.95 + 0.25 * attack);
-    }
-    // Five saws peak high where their phases meet; a gentle saturation takes
-    // those peaks down so the lead is louder for the same full scale.
-    saturate(s, 1.6);
-    soft_start(s, 24);
-    SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 116.0 / dsp::peak_of(s));
-    out.loop_length = LOOP;
-    out.loop_start = length - LOOP;
-    return out;
+    s[i] = v * (0.95 + 0.25 * attack);
+  }
+  // Five saws peak high where their phases meet; a gentle saturation takes
+  // those peaks down so the lead is louder for the same full scale.
+  saturate(s, 1.6);
+  soft_start(s, 24);
+  SynthesisedSample out;
+  out.data = dsp::to_pcm8(s, 116.0 / dsp::peak_of(s));
+  out.loop_length = LOOP;
+  out.loop_start = length - LOOP;
+  return out;
 }
 
 // Sample 3: a kick, written C-2 in the score: period 441, 8116 Hz. A sine that
 // falls from 185 to 45 Hz, with a noise click on top, gently saturated.
 SynthesisedSample kick(std::size_t length) {
-    const double rate = rate_of_period(441.0);
-    dsp::Noise noise(0x1234567u);
-    std::vector<double> s(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double sweep = exponential(-t / 0.03);
-        const double phase = 45.0 * t + 140.0 * 0.03 * (1.0 - sweep);
-        double v = sine_cycles(phase) * exponential(-t / 0.16);
-        v += 0.35 * noise.next() * exponential(-t / 0.0025);
-        v = 1.6 * soft_clip(v);
-        s[i] = v;
-    }
-    end_in_silence(s);
-    SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 125.0 / dsp::peak_of(s));
-    return out;
+  const double rate = rate_of_period(441.0);
+  dsp::Noise noise(0x1234567u);
+  std::vector<double> s(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double sweep = exponential(-t / 0.03);
+    const double phase = 45.0 * t + 140.0 * 0.03 * (1.0 - sweep);
+    double v = sine_cycles(phase) * exponential(-t / 0.16);
+    v += 0.35 * noise.next() * exponential(-t / 0.0025);
+    v = 1.6 * soft_clip(v);
+    s[i] = v;
+  }
+  end_in_silence(s);
+  SynthesisedSample out;
+  out.data = dsp::to_pcm8(s, 125.0 / dsp::peak_of(s));
+  return out;
 }
 
 // Sample 4: a snare, written G-2: period 294, 12175 Hz. Two body tones and a
 // band of noise (high-passed at about 500 Hz, softened above 5 kHz).
 SynthesisedSample snare(std::size_t length) {
-    const double rate = rate_of_period(294.0);
-    dsp::Noise noise(0xBADC0DEu);
-    std::vector<double> s(length);
-    double low = 0.0;
-    double smooth = 0.0;
-    const double low_coeff = 2.0 * dsp::PI * 500.0 / rate;
-    const double smooth_coeff = 2.0 * dsp::PI * 5000.0 / rate;
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double body = 0.55 * sine_cycles(185.0 * t) + 0.3 * sine_cycles(330.0 * t);
-        const double n = noise.next();
-        smooth += smooth_coeff / (1.0 + smooth_coeff) * (n - smooth);
-        low += low_coeff / (1.0 + low_coeff) * (smooth - low);
-        const double hiss = smooth - low;
-        const double v = body * exponential(-t / 0.04) + 1.5 * hiss * exponential(-t / 0.075);
-        s[i] = soft_clip(2.2 * v);  // denser, louder for its peak
-    }
-    soft_start(s, 4);
-    end_in_silence(s);
-    SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 124.0 / dsp::peak_of(s));
-    return out;
+  const double rate = rate_of_period(294.0);
+  dsp::Noise noise(0xBADC0DEu);
+  std::vector<double> s(length);
+  double low = 0.0;
+  double smooth = 0.0;
+  const double low_coeff = 2.0 * dsp::PI * 500.0 / rate;
+  const double smooth_coeff = 2.0 * dsp::PI * 5000.0 / rate;
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double body = 0.55 * sine_cycles(185.0 * t) + 0.3 * sine_cycles(330.0 * t);
+    const double n = noise.next();
+    smooth += smooth_coeff / (1.0 + smooth_coeff) * (n - smooth);
+    low += low_coeff / (1.0 + low_coeff) * (smooth - low);
+    const double hiss = smooth - low;
+    const double v = body * exponential(-t / 0.04) + 1.5 * hiss * exponential(-t / 0.075);
+    s[i] = soft_clip(2.2 * v);  // denser, louder for its peak
+  }
+  soft_start(s, 4);
+  end_in_silence(s);
+  SynthesisedSample out;
+  out.data = dsp::to_pcm8(s, 124.0 / dsp::peak_of(s));
+  return out;
 }
 
 // Sample 5: a hi-hat, written B-3: period 117, 30593 Hz: high-passed noise with a
 // fast decay and a faint longer tail. Written two octaves lower it plays four
 // times slower and darker, a short splash for accents.
 SynthesisedSample hihat(std::size_t length) {
-    const double rate = rate_of_period(117.0);
-    dsp::Noise noise(0xC0FFEEu);
-    std::vector<double> s(length);
-    double low1 = 0.0;
-    double low2 = 0.0;
-    const double c = 2.0 * dsp::PI * 6000.0 / rate;
-    const double k = c / (1.0 + c);
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double n = noise.next();
-        low1 += k * (n - low1);
-        const double high1 = n - low1;
-        low2 += k * (high1 - low2);
-        const double high2 = high1 - low2;
-        s[i] = soft_clip(1.5 * high2 * (exponential(-t / 0.02) + 0.25 * exponential(-t / 0.06)));
-    }
-    soft_start(s, 4);
-    end_in_silence(s);
-    SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 112.0 / dsp::peak_of(s));
-    return out;
+  const double rate = rate_of_period(117.0);
+  dsp::Noise noise(0xC0FFEEu);
+  std::vector<double> s(length);
+  double low1 = 0.0;
+  double low2 = 0.0;
+  const double c = 2.0 * dsp::PI * 6000.0 / rate;
+  const double k = c / (1.0 + c);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double n = noise.next();
+    low1 += k * (n - low1);
+    const double high1 = n - low1;
+    low2 += k * (high1 - low2);
+    const double high2 = high1 - low2;
+    s[i] = soft_clip(1.5 * high2 * (exponential(-t / 0.02) + 0.25 * exponential(-t / 0.06)));
+  }
+  soft_start(s, 4);
+  end_in_silence(s);
+  SynthesisedSample out;
+  out.data = dsp::to_pcm8(s, 112.0 / dsp::peak_of(s));
+  return out;
 }
 
 // Sample 6: a stab: root, fifth and octave of band-limited saws with a closing
 // low-pass, written C-2 and sounding C (261.6 Hz) at the finetune-12 rate of
 // about 8121 Hz (8116 to 8125 Hz depending on the player's period arithmetic).
 SynthesisedSample stab(std::size_t length) {
-    constexpr double RATE = 8121.0;
-    constexpr double ROOT = 261.626;
-    constexpr int PARTS = 4;
-    constexpr double RATIO[PARTS] = {1.0, 1.0046, 1.5, 2.0};  // second root 8 cents up
-    constexpr double LEVEL[PARTS] = {0.8, 0.6, 0.7, 0.5};
-    std::vector<double> s(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / RATE;
-        const double fc = 2.5 + 10.0 * exponential(-t / 0.05);
-        double v = 0.0;
-        for (int p = 0; p < PARTS; ++p) {
-            const double step = ROOT * RATIO[p] / RATE;
-            for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
-                const double hd = static_cast<double>(h);
-                v += LEVEL[p] * low_pass(hd * RATIO[p], fc) / hd
-                     * sine_cycles(hd * step * static_cast<double>(i));
-            }
-        }
-        s[i] = v * exponential(-t / 0.1);
+  constexpr double RATE = 8121.0;
+  constexpr double ROOT = 261.626;
+  constexpr int PARTS = 4;
+  constexpr double RATIO[PARTS] = {1.0, 1.0046, 1.5, 2.0};  // second root 8 cents up
+  constexpr double LEVEL[PARTS] = {0.8, 0.6, 0.7, 0.5};
+  std::vector<double> s(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double t = static_cast<double>(i) / RATE;
+    const double fc = 2.5 + 10.0 * exponential(-t / 0.05);
+    double v = 0.0;
+    for (int p = 0; p < PARTS; ++p) {
+      const double step = ROOT * RATIO[p] / RATE;
+      for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
+        const double hd = static_cast<double>(h);
+        v += LEVEL[p] * low_pass(hd * RATIO[p], fc) / hd * sine_cycles(hd * step * static_cast<double>(i));
+      }
     }
-    saturate(s, 1.6);
-    soft_start(s, 12);
-    end_in_silence(s);
-    SynthesisedSample out;
-    out.data = dsp::to_pcm8(s, 118.0 / dsp::peak_of(s));
-    return out;
+    s[i] = v * exponential(-t / 0.1);
+  }
+  saturate(s, 1.6);
+  soft_start(s, 12);
+  end_in_silence(s);
+  SynthesisedSample out;
+  out.data = dsp::to_pcm8(s, 118.0 / dsp::peak_of(s));
+  return out;
 }
 
 }  // namespace
 
 SynthesisedSample synthesise(const std::string& recipe, std::size_t length) {
-    if (recipe == "bass") {
-        return bass(length);
-    }
-    if (recipe == "lead") {
-        return lead(length);
-    }
-    if (recipe == "kick") {
-        return kick(length);
-    }
-    if (recipe == "snare") {
-        return snare(length);
-    }
-    if (recipe == "hihat") {
-        return hihat(length);
-    }
-    if (recipe == "stab") {
-        return stab(length);
-    }
-    throw std::runtime_error("unknown sample recipe: " + recipe);
+  if (recipe == "bass") {
+    return bass(length);
+  }
+  if (recipe == "lead") {
+    return lead(length);
+  }
+  if (recipe == "kick") {
+    return kick(length);
+  }
+  if (recipe == "snare") {
+    return snare(length);
+  }
+  if (recipe == "hihat") {
+    return hihat(length);
+  }
+  if (recipe == "stab") {
+    return stab(length);
+  }
+  throw std::runtime_error("unknown sample recipe: " + recipe);
 }
 
 }  // namespace composer

@@ -10,9 +10,9 @@
 namespace composer {
 
 struct SynthesisedSample {
-    std::vector<std::int8_t> data;
-    std::size_t loop_start = 0;   // bytes; for a looping sample the loop runs to the end
-    std::size_t loop_length = 0;  // bytes; 0 for a one-shot
+  std::vector<std::int8_t> data;
+  std::size_t loop_start = 0;   // bytes; for a looping sample the loop runs to the end
+  std::size_t loop_length = 0;  // bytes; 0 for a one-shot
 };
 
 // Makes the sample of the named recipe ("bass", "lead", "kick", "snare", "hihat",

@@ -58,7 +58,9 @@ std::vector<int> stroke_depth(const std::vector<std::uint8_t>& ink, int w, int h
   for (std::size_t i = 0; i < ink.size(); ++i) {
     d[i] = ink[i] >= 128 ? far : 0;
   }
-  auto at = [&](int x, int y) { return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : d[static_cast<std::size_t>(y * w + x)]; };
+  auto at = [&](int x, int y) {
+    return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : d[static_cast<std::size_t>(y * w + x)];
+  };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int& v = d[static_cast<std::size_t>(y * w + x)];
@@ -100,7 +102,6 @@ GlyphRaster::~GlyphRaster() {
   FT_Done_FreeType(lib(library_));
 }
 
-
 Glyph GlyphRaster::render(char c) const {
   Glyph glyph;
   glyph.fill(GLYPH_BACKGROUND);
@@ -137,7 +138,8 @@ Glyph GlyphRaster::render(char c) const {
       const int cy = y0 + y;
       if (cx < 0 || cy < 0 || cx >= cw || cy >= ch) {
         if (fine.coverage[static_cast<std::size_t>(y * fine.width + x)] != 0) {
-          throw std::runtime_error(std::string("'") + c + "' does not fit the cell (fine row " + std::to_string(cy) + ", column " + std::to_string(cx) + ")");
+          throw std::runtime_error(std::string("'") + c + "' does not fit the cell (fine row " + std::to_string(cy) +
+                                   ", column " + std::to_string(cx) + ")");
         }
         continue;
       }
@@ -158,7 +160,8 @@ Glyph GlyphRaster::render(char c) const {
       }
       light /= FINE * FINE;
       const int value = GLYPH_BACKGROUND + static_cast<int>(std::lround(light * (INK_BRIGHTEST - GLYPH_BACKGROUND)));
-      glyph[static_cast<std::size_t>(gy * CELL_WIDTH + gx)] = static_cast<std::uint8_t>(std::clamp(value, GLYPH_BACKGROUND, INK_BRIGHTEST));
+      glyph[static_cast<std::size_t>(gy * CELL_WIDTH + gx)] =
+          static_cast<std::uint8_t>(std::clamp(value, GLYPH_BACKGROUND, INK_BRIGHTEST));
     }
   }
   return glyph;

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
     std::printf("face normals: %d wrapped, %d zero\n", figures.wrapped, figures.zero);
     // Scene 2: scale depth -2400, centre (96, 75); scene 3 only shrinks the object.
     const auto sizes = meshtool::screen_sizes(mesh, step, -2400, 96, 75);
-    std::printf("scene 2, %ld rotations: widest drawn triangle %d pixels, tallest %d rows, "
-                "%ld of %ld drawn triangles at 190 or more\n",
-                sizes.rotations, sizes.widest, sizes.tallest, sizes.oversized, sizes.drawn);
+    std::printf(
+        "scene 2, %ld rotations: widest drawn triangle %d pixels, tallest %d rows, "
+        "%ld of %ld drawn triangles at 190 or more\n",
+        sizes.rotations, sizes.widest, sizes.tallest, sizes.oversized, sizes.drawn);
     return fault.empty() && inward == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mesh_check: %s\n", e.what());

@@ -50,9 +50,12 @@ std::vector<std::int64_t> piece_volumes(const Mesh& mesh) {
     const Vertex& a = mesh.vertices[static_cast<std::size_t>(t[0])];
     const Vertex& b = mesh.vertices[static_cast<std::size_t>(t[1])];
     const Vertex& c = mesh.vertices[static_cast<std::size_t>(t[2])];
-    const std::int64_t det = static_cast<std::int64_t>(a[0]) * (static_cast<std::int64_t>(b[1]) * c[2] - static_cast<std::int64_t>(b[2]) * c[1]) -
-                             static_cast<std::int64_t>(a[1]) * (static_cast<std::int64_t>(b[0]) * c[2] - static_cast<std::int64_t>(b[2]) * c[0]) +
-                             static_cast<std::int64_t>(a[2]) * (static_cast<std::int64_t>(b[0]) * c[1] - static_cast<std::int64_t>(b[1]) * c[0]);
+    const std::int64_t det = static_cast<std::int64_t>(a[0]) *
+                                 (static_cast<std::int64_t>(b[1]) * c[2] - static_cast<std::int64_t>(b[2]) * c[1]) -
+                             static_cast<std::int64_t>(a[1]) *
+                                 (static_cast<std::int64_t>(b[0]) * c[2] - static_cast<std::int64_t>(b[2]) * c[0]) +
+                             static_cast<std::int64_t>(a[2]) *
+                                 (static_cast<std::int64_t>(b[0]) * c[1] - static_cast<std::int64_t>(b[1]) * c[0]);
     volume[find(t[0])] += det;
   }
   std::vector<std::int64_t> out;
@@ -79,9 +82,7 @@ void put_word(std::vector<std::uint8_t>& out, std::int32_t value) {
   out.push_back(static_cast<std::uint8_t>(w >> 8));
 }
 
-std::int16_t get_word(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-}
+std::int16_t get_word(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 

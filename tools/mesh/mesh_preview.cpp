@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
   try {
     const auto mesh = meshtool::parse_mesh_record(assets::object_mesh, assets::OBJECT_MESH_BYTES);
     const auto normals = meshtool::vertex_normals(mesh);
-    const View views[] = {{0, 0, 0, -2400, 96, 75},        {300, 200, 100, -2400, 96, 75},
-                          {600, 420, 260, -2400, 96, 75},  {900, 700, 500, -2400, 96, 75},
-                          {120, 500, 900, -13400, 160, 100}, {700, 100, 300, -13400, 160, 100},
+    const View views[] = {{0, 0, 0, -2400, 96, 75},           {300, 200, 100, -2400, 96, 75},
+                          {600, 420, 260, -2400, 96, 75},     {900, 700, 500, -2400, 96, 75},
+                          {120, 500, 900, -13400, 160, 100},  {700, 100, 300, -13400, 160, 100},
                           {400, 900, 1200, -13400, 160, 100}, {1000, 1300, 640, -6000, 160, 100}};
     const int columns = 4;
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(320 * columns * 200 * 2), 0);

@@ -51,7 +51,8 @@ void report_clearances(const meshtool::ObjectSource& src) {
       if (c != b) {
         const auto& p = src.balls[b].centre;
         const auto& q = src.balls[c].centre;
-        const double d = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+        const double d =
+            std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
         best = std::min(best, d - src.balls[b].radius - src.balls[c].radius);
       }
     }
@@ -62,13 +63,13 @@ void report_clearances(const meshtool::ObjectSource& src) {
 void report_normals(const Mesh& mesh) {
   int histogram[6] = {0, 0, 0, 0, 0, 0};  // normalised face-normal length in bands
   for (const auto& t : mesh.triangles) {
-    const auto n = meshtool::normalise_127(
-        meshtool::face_normal16(mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]));
+    const auto n =
+        meshtool::normalise_127(meshtool::face_normal16(mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]));
     const double l = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
     ++histogram[l >= 120 ? 0 : l >= 110 ? 1 : l >= 100 ? 2 : l >= 90 ? 3 : l >= 64 ? 4 : 5];
   }
-  std::printf("  face normal lengths: >=120 %d, 110-119 %d, 100-109 %d, 90-99 %d, 64-89 %d, <64 %d\n",
-              histogram[0], histogram[1], histogram[2], histogram[3], histogram[4], histogram[5]);
+  std::printf("  face normal lengths: >=120 %d, 110-119 %d, 100-109 %d, 90-99 %d, 64-89 %d, <64 %d\n", histogram[0],
+              histogram[1], histogram[2], histogram[3], histogram[4], histogram[5]);
   double shortest = 1e9, sum = 0.0;
   int lo = 0, hi = 0;
   for (const auto& n : meshtool::vertex_normals(mesh)) {

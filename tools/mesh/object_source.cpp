@@ -40,7 +40,8 @@ ObjectSource read_object_source(const std::string& path) {
       b.points = static_cast<int>(num(5));
       source.balls.push_back(b);
     } else {
-      throw std::runtime_error(path + ":" + std::to_string(line.number) + ": expected 'ring' with 7 values or 'ball' with 5");
+      throw std::runtime_error(path + ":" + std::to_string(line.number) +
+                               ": expected 'ring' with 7 values or 'ball' with 5");
     }
   }
   return source;

@@ -18,7 +18,8 @@ i16 fm(i16 a, i16 b) { return w16((static_cast<i32>(a) * b) >> 14); }
 ProgramTransform::ProgramTransform() : sine_(900, 0) {
   const double pi = 3.14159265358979323846;
   for (int k = 0; k < 180; ++k) {
-    sine_[static_cast<std::size_t>(k)] = w16(static_cast<i32>(std::floor(16384.0 * std::sin(k * 0.5 * pi / 180.0) + 0.01)));
+    sine_[static_cast<std::size_t>(k)] =
+        w16(static_cast<i32>(std::floor(16384.0 * std::sin(k * 0.5 * pi / 180.0) + 0.01)));
   }
   for (int k = 0; k < 180; ++k) {
     sine_[static_cast<std::size_t>(359 - k)] = sine_[static_cast<std::size_t>(k)];

@@ -64,8 +64,8 @@ Mesh make_ring(const RingShape& s) {
   std::vector<Vec> exact;
   for (double t : params) {
     const Vec c = centre_point(s, t);
-    const Vec tangent = add(add({0.0, 0.0, 0.0}, axis(s.long_axis), -s.a * std::sin(t)), axis(s.short_axis),
-                            s.b * std::cos(t));
+    const Vec tangent =
+        add(add({0.0, 0.0, 0.0}, axis(s.long_axis), -s.a * std::sin(t)), axis(s.short_axis), s.b * std::cos(t));
     Vec out = cross(tangent, plane_normal);
     const double l = length(out);
     out = {out[0] / l, out[1] / l, out[2] / l};
@@ -75,7 +75,8 @@ Mesh make_ring(const RingShape& s) {
       const double phi = 2.0 * PI * (j + 0.5) / s.segments_around;
       const Vec p = add(add(c, out, s.tube * std::cos(phi)), plane_normal, s.tube * std::sin(phi));
       exact.push_back(p);
-      mesh.vertices.push_back({static_cast<std::int32_t>(std::lround(p[0])), static_cast<std::int32_t>(std::lround(p[1])),
+      mesh.vertices.push_back({static_cast<std::int32_t>(std::lround(p[0])),
+                               static_cast<std::int32_t>(std::lround(p[1])),
                                static_cast<std::int32_t>(std::lround(p[2]))});
     }
   }

@@ -7,9 +7,9 @@
 namespace meshtool {
 
 struct RingShape {
-  int long_axis = 0;        // 0, 1, 2 for x, y, z: the axis of the semi-axis a
-  int short_axis = 1;       // the axis of the semi-axis b
-  double a = 0.0;           // semi-axes of the centre line
+  int long_axis = 0;   // 0, 1, 2 for x, y, z: the axis of the semi-axis a
+  int short_axis = 1;  // the axis of the semi-axis b
+  double a = 0.0;      // semi-axes of the centre line
   double b = 0.0;
   double tube = 0.0;        // tube radius
   int segments_along = 0;   // vertices along the centre line (spaced by arc length)

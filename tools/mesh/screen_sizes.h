@@ -7,11 +7,11 @@
 namespace meshtool {
 
 struct ScreenSizes {
-  long rotations = 0;       // rotations tried
-  int widest = 0;           // largest width in pixels of a drawn triangle
-  int tallest = 0;          // largest height in rows of a drawn triangle
-  long oversized = 0;       // drawn triangles of 190 or more pixels or rows
-  long drawn = 0;           // drawn triangles over all rotations
+  long rotations = 0;  // rotations tried
+  int widest = 0;      // largest width in pixels of a drawn triangle
+  int tallest = 0;     // largest height in rows of a drawn triangle
+  long oversized = 0;  // drawn triangles of 190 or more pixels or rows
+  long drawn = 0;      // drawn triangles over all rotations
 };
 
 // Every rotation with all three angles on a grid of angle_step (in the program's angle
