@@ -3,6 +3,7 @@
 // terminal (a log file, a test).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/machine_time.h"

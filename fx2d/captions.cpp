@@ -19,7 +19,6 @@ constexpr int GLYPH_COLUMNS = 15;
 constexpr int GLYPH_BYTES = GLYPH_ROWS * GLYPH_COLUMNS;
 constexpr int FONT_GLYPHS = 30;
 constexpr int ROW_BYTES = 320;
-constexpr int NO_GLYPH = -1;
 
 // Glyph number of a character: A..Z are 0..25, then full stop, comma, exclamation
 // mark. Any other code below 'A' is the glyph number itself (the captions hold none).

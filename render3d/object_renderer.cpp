@@ -179,7 +179,7 @@ void render_object(std::uint8_t* destination) {
 
   build_rotation(m.object_angle_x, m.object_angle_y, m.object_angle_z);
   // Every vertex and face on its own: shared out over the cores.
-  for_bands(0, nv - 1, VERTICES_PER_BAND, [&m](int first, int last) {
+  for_bands(0, nv - 1, VERTICES_PER_BAND, [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
       const Projected p = project_point(rotate_point(v.x, v.y, v.z), OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
