@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libsoxr-dev libpng-dev libfreetype-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
-  fonts-dejavu-core xvfb xauth ffmpeg
+  fonts-dejavu-core xvfb xauth ffmpeg emscripten
 )
 
 install_missing() {
@@ -72,6 +72,8 @@ case "$command" in
     configure "$build-sanitize" -DQUIB_SANITIZE=ON -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
     cmake --build "$build-sanitize" -j"$jobs"
     run_tests "$build-sanitize"
+    # The browser build: the whole show in node, against the same expected hashes.
+    "$here/web/check_offline_hashes.sh" "$build-web"
     ;;
   *)
     echo "usage: scripts/bootstrap.sh play [quib options] | test" >&2
