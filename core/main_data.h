@@ -76,6 +76,7 @@ extern MainData main_data;
 
 // The interrupt 9 handler that was installed before start-up; shutdown and the
 // player's memory-failure exit put it back.
+inline constexpr std::uint8_t KEYBOARD_VECTOR = 9;
 extern pc::interrupt_handler saved_keyboard_vector;
 
 // The 48-colour ramp, stored twice in a row: 96 colours, 288 bytes.

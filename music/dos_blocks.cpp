@@ -5,10 +5,6 @@
 
 namespace quib {
 
-namespace {
-constexpr std::uint8_t KEYBOARD_VECTOR = 9;
-}
-
 std::uint8_t* player_allocate(std::uint16_t paragraphs) {
   std::uint8_t* block = pc::dos_allocate(paragraphs);
   if (block != nullptr) return block;

@@ -8,7 +8,6 @@ namespace quib {
 
 namespace {
 
-constexpr std::uint8_t KEYBOARD_VECTOR = 9;
 constexpr std::uint16_t PIC_COMMAND = 0x20;
 constexpr std::uint8_t END_OF_INTERRUPT = 0x20;
 constexpr std::uint16_t KEYBOARD_DATA = 0x60;

@@ -17,7 +17,6 @@ namespace quib {
 namespace {
 
 constexpr std::uint16_t PROGRAM_PARAGRAPHS = 0x7000;  // 448 KB kept for the program
-constexpr std::uint8_t KEYBOARD_VECTOR = 9;
 constexpr std::uint8_t MODE_13H = 0x13;
 
 // The program's data as it is when DOS loads the executable.

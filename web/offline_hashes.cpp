@@ -10,16 +10,12 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "program/startup.h"
+#include "tests/support/fnv1a.h"
 
 namespace {
 
-constexpr std::uint64_t FNV1A_OFFSET = 14695981039346656037ull;
-
-std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t hash) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+using quib::fnv1a;
+using quib::FNV1A_OFFSET;
 
 class HashingHost : public pc::Host {
  public:
