@@ -12,7 +12,8 @@
 # The emulated PC (platform/) and its hosts (platform/hosts/) include nothing of the
 # logic; sharing/ includes only itself. The command line (app/) sees the logic only
 # through its entry and what a run shows its watchers (program/startup.h,
-# program/show_events.h) and the thread count (sharing/work_share.h).
+# program/show_events.h) and the thread count (sharing/work_share.h); so does the
+# browser build's page program (web/).
 
 function(layer_of path out)
   if(path MATCHES "^(core|sharing|assets)/" OR path STREQUAL "platform/platform.h")
@@ -37,7 +38,7 @@ set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/core/* ${SOURCE_DIR}/fx2d/* ${SOURCE_DIR}/render3d/* ${SOURCE_DIR}/music/*
   ${SOURCE_DIR}/program/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/sharing/* ${SOURCE_DIR}/platform/*
-  ${SOURCE_DIR}/app/*)
+  ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*)
 foreach(file ${files})
   if(NOT file MATCHES "\\.(h|cpp|inc)$")
     continue()
@@ -47,7 +48,7 @@ foreach(file ${files})
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
     layer_of(${included} theirs)
-    if(file MATCHES "^app/")
+    if(file MATCHES "^(app|web)/")
       set(allowed TRUE)
       if(NOT theirs STREQUAL "" AND NOT included MATCHES
          "^(assets/|program/startup\\.h|program/show_events\\.h|sharing/work_share\\.h)")

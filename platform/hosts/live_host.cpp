@@ -9,9 +9,10 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/hosts/png_writer.h"
+#include "platform/hosts/live_pacing.h"
 #include "platform/hosts/scancodes.h"
 #include "platform/hosts/screenshot.h"
+#include "platform/hosts/snapshot_rgb.h"
 #include "platform/hosts/text_font.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -21,18 +22,10 @@ namespace pc {
 namespace {
 constexpr int SHARP_WIDTH = 320 * 5;   // 5 x 6 blocks make the 1.2 : 1 pixels of mode 13h
 constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth final scale
-// Behind by more than this, the machine catches up instead of waiting.
-constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
-// Sound queued ahead of the listener, in 48 kHz frames: enough to ride out what
-// stalls the host on a busy desktop (other programs holding the cores, a fullscreen
-// toggle, a resize). Each time the device runs dry anyway, the queue grows by a
-// step, up to the longest. The picture waits for the sound, so a longer queue only
-// delays what the viewer sees after a key (Esc ends the show at once all the same).
-constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = 48000 * 250 / 1000;
-constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = 48000 * 50 / 1000;
-constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = 48000 * 500 / 1000;
-// While the sound runs short, the picture is left unchanged at most this long.
-constexpr std::int64_t LONGEST_UNSHOWN_NS = 100 * NS_PER_MS;
+// The sound queue in the device's 48 kHz frames.
+constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = sound_queue_frames(SOUND_QUEUE_FIRST_MS, 48000);
+constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = sound_queue_frames(SOUND_QUEUE_STEP_MS, 48000);
+constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = sound_queue_frames(SOUND_QUEUE_LONGEST_MS, 48000);
 // Snapshots kept for the sound still queued: the longest queue's worth of retraces.
 constexpr std::size_t PENDING_SNAPSHOTS = 48;
 // The text screen's 720 x 400 dots in 2 x 3 blocks, before the smooth final scale.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/hosts/png_writer.h"
+#include "platform/hosts/snapshot_rgb.h"
 #include "platform/machine.h"
 
 namespace pc {

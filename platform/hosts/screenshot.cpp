@@ -9,7 +9,7 @@
 namespace pc {
 
 bool write_screenshot(const Snapshot& snapshot, const std::string& path, std::string& error) {
-  SharpScaler scaler(SHARP_DEFAULT_WIDTH, SHARP_DEFAULT_HEIGHT, AV_PIX_FMT_RGB24);
+  SharpScaler scaler(SHARP_DEFAULT_WIDTH, SHARP_DEFAULT_HEIGHT);
   const auto& rgb = scaler.rgb(snapshot);
   return write_png(path, rgb.data(), scaler.width(), scaler.height(), error);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/hosts/png_writer.h"
+#include "platform/hosts/snapshot_rgb.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -52,7 +52,7 @@ std::vector<std::vector<SharpScaler::Tap>> SharpScaler::area_taps(int picture_si
   return taps;
 }
 
-SharpScaler::SharpScaler(int width, int height, AVPixelFormat format)
+SharpScaler::SharpScaler(int width, int height, Format format)
     : width_(width),
       height_(height),
       format_(format),
@@ -62,9 +62,7 @@ SharpScaler::SharpScaler(int width, int height, AVPixelFormat format)
       wide_rows_(static_cast<std::size_t>(SCREEN_HEIGHT) * static_cast<std::size_t>(width) * 3),
       sums_(static_cast<std::size_t>(width) * 3),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-  if (format != AV_PIX_FMT_RGB24 && format != AV_PIX_FMT_YUV420P)
-    throw std::invalid_argument("the sharp scaler makes RGB24 or YUV420P");
-  if (format == AV_PIX_FMT_YUV420P) {
+  if (format == Format::yuv420) {
     if (width % 2 != 0 || height % 2 != 0) throw std::invalid_argument("YUV 4:2:0 pictures have even sizes");
     half_columns_ = area_taps(width / 2, SCREEN_WIDTH);
     half_rows_ = area_taps(height / 2, SCREEN_HEIGHT);
@@ -129,7 +127,7 @@ const std::vector<std::uint8_t>& SharpScaler::rgb(const Snapshot& snapshot) {
 }
 
 void SharpScaler::scale(const Snapshot& snapshot, std::uint8_t* const planes[], const int strides[]) {
-  if (format_ == AV_PIX_FMT_RGB24) {
+  if (format_ == Format::rgb24) {
     rgb(snapshot);
     const std::size_t w3 = static_cast<std::size_t>(width_) * 3;
     for (int y = 0; y < height_; ++y)

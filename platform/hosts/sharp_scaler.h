@@ -11,10 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 #include "platform/host.h"
 
 namespace pc {
@@ -25,9 +21,9 @@ inline constexpr int SHARP_DEFAULT_HEIGHT = 960;
 
 class SharpScaler {
  public:
-  // Pictures of width x height in `format`: packed RGB24, or YUV 4:2:0 (BT.709,
-  // limited range; even sizes) for video.
-  SharpScaler(int width, int height, AVPixelFormat format);
+  // Packed RGB24, or YUV 4:2:0 (BT.709, limited range; even sizes) for video.
+  enum class Format { rgb24, yuv420 };
+  SharpScaler(int width, int height, Format format = Format::rgb24);
 
   // Draws the snapshot into the picture's planes. Text mode shows black.
   void scale(const Snapshot& snapshot, std::uint8_t* const planes[], const int strides[]);
@@ -54,7 +50,7 @@ class SharpScaler {
                 std::ptrdiff_t stride);
 
   int width_, height_;
-  AVPixelFormat format_;
+  Format format_;
   Taps columns_, rows_;                   // the picture's
   Taps half_columns_, half_rows_;         // the chroma planes' of 4:2:0
   std::vector<std::uint16_t> screen_;     // the snapshot in the picture's colour values

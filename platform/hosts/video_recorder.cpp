@@ -211,7 +211,8 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
     }
   }
   free_pictures_ = pictures_;
-  scaler_ = std::make_unique<SharpScaler>(options.width, options.height, pixels);
+  scaler_ = std::make_unique<SharpScaler>(options.width, options.height,
+                                          options.lossless ? SharpScaler::Format::rgb24 : SharpScaler::Format::yuv420);
   return true;
 }
 

@@ -100,7 +100,7 @@ TEST_F(LiveWindowKeys, F12SavesTheShownFrameAsA4By3Screenshot) {
   ASSERT_EQ(shot.frames_rgb.size(), 1u);
   EXPECT_EQ(shot.width, 1280);
   EXPECT_EQ(shot.height, 960);
-  pc::SharpScaler scaler(1280, 960, AV_PIX_FMT_RGB24);
+  pc::SharpScaler scaler(1280, 960);
   EXPECT_TRUE(scaler.rgb(stripes()) == shot.frames_rgb[0]);
   EXPECT_TRUE(keys_seen.empty());  // the emulated keyboard never sees a host key
 }

@@ -44,7 +44,7 @@ TEST(Screenshot, AtAMomentIsTheFrameThenShowingScaledSharplyTo4By3) {
   ASSERT_EQ(frame.frames_rgb.size(), 1u);
   EXPECT_EQ(shot.width, 1280);
   EXPECT_EQ(shot.height, 960);
-  pc::SharpScaler scaler(1280, 960, AV_PIX_FMT_RGB24);
+  pc::SharpScaler scaler(1280, 960);
   EXPECT_TRUE(scaler.rgb(snapshot_of(frame.frames_rgb[0])) == shot.frames_rgb[0]);
   EXPECT_FALSE(std::filesystem::exists(dir / "shot.png.part"));
 }

@@ -53,7 +53,7 @@ Snapshot lines_on_black() {
 }
 
 TEST(SharpScaler, EdgesStayCrispWithAtMostOneBlendedPixel) {
-  SharpScaler scaler(1280, 960, AV_PIX_FMT_RGB24);
+  SharpScaler scaler(1280, 960);
   const auto& rgb = scaler.rgb(lines_on_black());
   auto red = [&](int x, int y) { return rgb[static_cast<std::size_t>((y * 1280 + x) * 3)]; };
   // 4 picture columns a pixel: the column is exactly x = 400..403, with no blending.
@@ -75,8 +75,8 @@ TEST(SharpScaler, VideoPlanesAreTheBt709OfTheRgbPicture) {
   s.text_mode = false;
   for (std::size_t i = 0; i < s.dac.size(); ++i) s.dac[i] = static_cast<std::uint8_t>((i * 37) % 64);
   for (std::size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 256);
-  SharpScaler rgb_scaler(640, 480, AV_PIX_FMT_RGB24);
-  SharpScaler yuv_scaler(640, 480, AV_PIX_FMT_YUV420P);
+  SharpScaler rgb_scaler(640, 480);
+  SharpScaler yuv_scaler(640, 480, SharpScaler::Format::yuv420);
   const auto& rgb = rgb_scaler.rgb(s);
   std::vector<std::uint8_t> y(640 * 480), u(320 * 240), v(320 * 240);
   std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
@@ -104,7 +104,7 @@ TEST(SharpScaler, VideoPlanesAreTheBt709OfTheRgbPicture) {
 }
 
 TEST(SharpScaler, TextModeIsBlack) {
-  SharpScaler scaler(1280, 960, AV_PIX_FMT_RGB24);
+  SharpScaler scaler(1280, 960);
   const Snapshot text_mode{};
   const auto& rgb = scaler.rgb(text_mode);
   EXPECT_EQ(std::accumulate(rgb.begin(), rgb.end(), 0u), 0u);

@@ -1,0 +1,246 @@
+#include "platform/hosts/web_host.h"
+
+#include <algorithm>
+
+#include "platform/hosts/live_pacing.h"
+#include "platform/hosts/sharp_scaler.h"
+#include "platform/hosts/snapshot_rgb.h"
+#include "platform/hosts/web_page.h"
+#include "platform/machine.h"
+#include "platform/vga.h"
+
+namespace pc {
+
+namespace {
+// Snapshots kept for the sound still queued: the longest queue's worth of retraces.
+constexpr std::size_t PENDING_SNAPSHOTS = 48;
+// The longest single sleep while waiting for the sound: keys and the pause are
+// looked at in between.
+constexpr double LONGEST_SLEEP_MS = 8;
+// Sound that stops being played for this long (the browser stopped its audio
+// device, say) would hold the show forever: it goes on by the real-time clock.
+constexpr double SOUND_STALL_MS = 1000;
+
+double frames_ns(double frames, double rate) { return frames * 1e9 / rate; }
+
+// Mode 13h pixels through the DAC as RGBA.
+void snapshot_rgba(const Snapshot& snapshot, std::vector<std::uint8_t>& rgba) {
+  rgba.resize(64000 * 4);
+  std::uint8_t colours[256][4];
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 3; ++k)
+      colours[i][k] = snapshot.text_mode ? 0 : dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]);
+    colours[i][3] = 0xFF;
+  }
+  for (std::size_t p = 0; p < 64000; ++p) std::copy_n(colours[snapshot.pixels[p]], 4, &rgba[p * 4]);
+}
+
+void rgb_to_rgba(const std::vector<std::uint8_t>& rgb, std::vector<std::uint8_t>& rgba) {
+  rgba.resize(rgb.size() / 3 * 4);
+  for (std::size_t p = 0; p < rgb.size() / 3; ++p) {
+    std::copy_n(&rgb[p * 3], 3, &rgba[p * 4]);
+    rgba[p * 4 + 3] = 0xFF;
+  }
+}
+}  // namespace
+
+void show_on_page(const Snapshot& snapshot) {
+  static std::vector<std::uint8_t> rgba;
+  snapshot_rgba(snapshot, rgba);
+  page::show_picture(rgba.data(), 320, 200, snapshot.index, static_cast<double>(snapshot.time) / 1e6);
+}
+
+void save_screenshot_on_page(const Snapshot& snapshot) {
+  SharpScaler scaler(SHARP_DEFAULT_WIDTH, SHARP_DEFAULT_HEIGHT);
+  const auto& rgb = scaler.rgb(snapshot);
+  page::save_screenshot(rgb.data(), scaler.width(), scaler.height(), snapshot.index);
+}
+
+WebHost::WebHost() : queue_ms_(SOUND_QUEUE_FIRST_MS) {}
+
+machine_ns WebHost::wall_time() const {
+  if (!started_) return 0;
+  return machine_origin_ + static_cast<machine_ns>((page::now_ms() - wall_origin_ms_) * 1e6);
+}
+
+double WebHost::heard_frames() const { return std::min(page::sound_played(), static_cast<double>(queued_frames_)); }
+
+machine_ns WebHost::heard_time() const {
+  if (!sound_ || queued_frames_ == 0) return wall_time();
+  return sound_origin_ + static_cast<machine_ns>(frames_ns(heard_frames(), rate_));
+}
+
+void WebHost::frame(const Snapshot& snapshot) {
+  if (pending_.size() >= PENDING_SNAPSHOTS) pending_.pop_front();
+  pending_.push_back(snapshot);
+}
+
+machine_ns WebHost::catch_up_time(machine_ns now) {
+  const machine_ns wall = wall_time();
+  return wall > now + CATCH_UP_SLACK ? wall : now;
+}
+
+void WebHost::paced(Machine& machine, machine_ns now) {
+  if (!started_) {
+    started_ = true;
+    sound_ = page::has_sound() && machine.gf1() != nullptr;
+    wall_origin_ms_ = last_yield_ms_ = page::now_ms();
+    machine_origin_ = now;
+  }
+  take_keys(machine, now);
+  hold_while_paused(machine, now);
+  // After a catch-up the sound of the missed time would arrive late: dropped, and
+  // the real-time clock taken from here.
+  const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
+  last_paced_ = now;
+  if (caught_up) {
+    wall_origin_ms_ = page::now_ms();
+    machine_origin_ = now;
+  }
+  queue_sound(machine, !caught_up);
+  // While the sound plays, the real-time clock follows the sound's.
+  if (sound_playing_ && heard_frames() < static_cast<double>(queued_frames_)) {
+    wall_origin_ms_ = page::now_ms();
+    machine_origin_ = heard_time();
+  }
+  wait_for_the_world(now);
+  take_screenshot_request();
+  yield_if_due();
+}
+
+void WebHost::while_unseen(Machine& machine) {
+  take_keys(machine, machine.now());
+  yield_if_due();
+}
+
+void WebHost::take_keys(Machine& machine, machine_ns now) {
+  for (int code = page::next_key(); code >= 0; code = page::next_key())
+    machine.schedule_key(now, static_cast<std::uint8_t>(code));
+}
+
+void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
+  if (!page::paused()) return;
+  // Machine time stands still; the page has stopped the sound, and the real-time
+  // clock the show is paced by does not count the pause.
+  const double paused_at = page::now_ms();
+  if (shown_any_) show_on_page(shown_);
+  while (page::paused()) {
+    page::sleep_ms(50);
+    take_screenshot_request();
+  }
+  last_yield_ms_ = page::now_ms();
+  wall_origin_ms_ += last_yield_ms_ - paused_at;
+  take_keys(machine, now);
+}
+
+void WebHost::queue_sound(Machine& machine, bool heard) {
+  Gf1* card = machine.gf1();
+  if (card == nullptr) return;
+  card->advance(machine.now());
+  chip_sound_.clear();
+  card->take_output(chip_sound_);
+  if (!sound_) return;
+  rate_ = card->frame_rate();
+  const auto frames = static_cast<std::int64_t>(chip_sound_.size() / 2);
+  if (!heard) {
+    // The dropped stretch is never played: the sound's clock skips it.
+    sound_origin_ += static_cast<machine_ns>(frames_ns(static_cast<double>(frames), rate_));
+    return;
+  }
+  if (frames == 0) return;
+  // Played out before more came: the worklet filled the wait with silence.
+  const int dry_outs = page::sound_dry_outs();
+  if (dry_outs > dry_outs_) {
+    dry_outs_ = dry_outs;
+    queue_ms_ = std::min(queue_ms_ + SOUND_QUEUE_STEP_MS, SOUND_QUEUE_LONGEST_MS);
+  }
+  if (queued_frames_ == 0)
+    sound_origin_ = machine.now() - static_cast<machine_ns>(frames_ns(static_cast<double>(frames), rate_));
+  page::queue_sound(chip_sound_.data(), static_cast<int>(frames), rate_);
+  queued_frames_ += frames;
+  if (!sound_playing_ && static_cast<double>(queued_frames_) - heard_frames() >=
+                             static_cast<double>(sound_queue_frames(queue_ms_, rate_))) {
+    sound_playing_ = true;
+    page::start_sound();
+  }
+}
+
+void WebHost::wait_for_the_world(machine_ns now) {
+  // Until the sound has played all but its queue, or, with none, the real-time
+  // clock has come this far. The picture follows what is heard meanwhile.
+  double played = heard_frames();
+  double progress_ms = page::now_ms();
+  for (;;) {
+    show_due_snapshot();
+    double wait_ms = 0;
+    if (sound_ && sound_playing_) {
+      const double ahead = static_cast<double>(queued_frames_) - heard_frames();
+      wait_ms = (ahead - static_cast<double>(sound_queue_frames(queue_ms_, rate_))) * 1000 / rate_;
+    } else if (!sound_) {
+      wait_ms = static_cast<double>(now - wall_time()) / 1e6;
+    }
+    if (wait_ms <= 0) return;
+    page::sleep_ms(std::min(wait_ms, LONGEST_SLEEP_MS));
+    last_yield_ms_ = page::now_ms();
+    if (heard_frames() != played) {
+      played = heard_frames();
+      progress_ms = last_yield_ms_;
+    } else if (!page::paused() && last_yield_ms_ - progress_ms > SOUND_STALL_MS) {
+      machine_origin_ = heard_time();
+      wall_origin_ms_ = last_yield_ms_;
+      sound_ = false;
+      page::status("the browser stopped playing the sound: going on without it");
+    }
+    take_screenshot_request();
+  }
+}
+
+void WebHost::show_due_snapshot() {
+  // The newest snapshot that is due; older ones were never visible.
+  const machine_ns heard = heard_time();
+  bool due = false;
+  while (!pending_.empty() && pending_.front().time <= heard) {
+    shown_ = pending_.front();
+    pending_.pop_front();
+    due = true;
+  }
+  if (!due) return;
+  if (on_show) on_show(shown_);
+  shown_any_ = true;
+  show_on_page(shown_);
+}
+
+void WebHost::take_screenshot_request() {
+  if (page::screenshot_wanted() && shown_any_) save_screenshot_on_page(shown_);
+}
+
+void WebHost::yield_if_due() {
+  if (page::now_ms() - last_yield_ms_ < WEB_RUN_SLICE_MS) return;
+  page::yield_now();
+  last_yield_ms_ = page::now_ms();
+}
+
+void WebHost::print(std::string_view text) {
+  Host::print(text);
+  text_screen_.print(text);
+}
+
+void WebHost::show_end_screen() {
+  // The text screen refreshes at the VGA's 70.086 Hz; the cursor blinks on that count.
+  const double start = page::now_ms();
+  std::int64_t drawn = -1;
+  for (;;) {
+    const auto elapsed = static_cast<machine_ns>((page::now_ms() - start) * 1e6);
+    const std::int64_t frame = Vga::retraces_begun(elapsed);
+    const std::int64_t phase = frame / TextScreen::BLINK_FRAMES;
+    if (phase != drawn) {
+      drawn = phase;
+      rgb_to_rgba(text_screen_.rgb(frame), text_rgba_);
+      page::show_picture(text_rgba_.data(), TextScreen::WIDTH, TextScreen::HEIGHT, -1, 0);
+    }
+    const machine_ns next = retrace_start((phase + 1) * TextScreen::BLINK_FRAMES);
+    page::sleep_ms(std::max(1.0, static_cast<double>(next - elapsed) / 1e6));
+  }
+}
+
+}  // namespace pc

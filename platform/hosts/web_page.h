@@ -1,0 +1,49 @@
+// What the page around the browser build does for its host: the clock, yielding
+// to the browser, the canvas, the sound worklet and the keys. Each call goes to a
+// method of the page's `Module.page` object (web/page.js).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc::page {
+
+// The browser's clock, in milliseconds.
+double now_ms();
+// Hands the browser's main thread back for its own work (input, painting, the
+// sound's messages) and resumes at once, or after `ms`. The program's stack is kept
+// meanwhile (Asyncify): the logic's blocking loops stay as they are.
+void yield_now();
+void sleep_ms(double ms);
+
+// Space or a hidden tab: machine time stands still until the page resumes.
+bool paused();
+// The next key the viewer pressed or let go for the emulated keyboard: its scan
+// code (| 0x80 for a release), or -1. Keys that the page itself uses never come.
+int next_key();
+
+// Sound: false when the viewer chose none or the browser has no Web Audio.
+bool has_sound();
+// Stereo frames (left, right interleaved) at `rate` frames a second, to be played
+// after those already handed over.
+void queue_sound(const std::int16_t* frames, int count, double rate);
+// Starts playing what is queued (held back until the queue is full).
+void start_sound();
+// How many of the handed-over frames have been played.
+double sound_played();
+// How many times playing has found the queue empty since it started.
+int sound_dry_outs();
+
+// The picture: width x height RGBA, shown in the canvas in the 4:3 shape.
+void show_picture(const std::uint8_t* rgba, int width, int height, std::int64_t retrace, double machine_ms);
+// Whether the viewer asked for a screenshot since the last call.
+bool screenshot_wanted();
+// A screenshot as width x height RGB, saved as a PNG file.
+void save_screenshot(const std::uint8_t* rgb, int width, int height, std::int64_t retrace);
+
+// The page's status line.
+void status(const std::string& text);
+// A result for whoever watches the page (the tests): an event name and its JSON.
+void report(const std::string& event, const std::string& json);
+
+}  // namespace pc::page

@@ -1,0 +1,22 @@
+# The page in one file: index.html with its two scripts written into it.
+#   cmake -DPAGE=index.html -DPAGE_JS=page.js -DPROGRAM_JS=quib.js -DOUT=quib.html -P make_page.cmake
+file(READ ${PAGE} page)
+foreach(name page.js quib.js)
+  if(name STREQUAL "page.js")
+    file(READ ${PAGE_JS} script)
+  else()
+    file(READ ${PROGRAM_JS} script)
+  endif()
+  # A script inside the page ends at the first "</script", wherever it stands.
+  string(FIND "${script}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${name} holds \"</script\" and cannot be written into the page")
+  endif()
+  set(tag "<script src=\"${name}\"></script>")
+  string(FIND "${page}" "${tag}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE} has no ${tag}")
+  endif()
+  string(REPLACE "${tag}" "<script>\n${script}\n</script>" page "${page}")
+endforeach()
+file(WRITE ${OUT} "${page}")

@@ -1,0 +1,454 @@
+// The page around quib's program (quib.js): the canvas, the sound worklet, the keys,
+// and what the address asks for. The program calls the methods of `Module.page`
+// (platform/hosts/web_page.h says what each does); everything here uses only
+// standard web APIs.
+//
+// The address:
+//   #scene=N        join at scene N (1 to 5): the show runs unseen up to there
+//   #order=N        join at song position N
+//   #sound=off      the run without a sound card (silent, same timing)
+//   #test=hash      the whole show as fast as it runs; reports its frame and sound hashes
+//   #test=shot&at=MS  the newest frame at machine time MS, shown and as a screenshot
+'use strict';
+
+(function () {
+  const CHIP_RATE = 30870;  // the card's frame rate with the program's 20 voices
+  const SHARP = { 320: [5, 6], 720: [2, 3] };  // whole-pixel blocks that make the screen 4:3
+
+  const $ = (id) => document.getElementById(id);
+  const screen = $('screen');
+  const stage = $('stage');
+  const address = new URLSearchParams(location.hash.slice(1));
+  const test = address.get('test');
+
+  // What the page shows the world, for the viewer's curiosity and for the tests.
+  const quib = {
+    phase: 'loading',  // loading, ready, running, ended, failed
+    paused: false,
+    reports: {},
+    printed: '',
+    shown: { retrace: -1, machineMs: 0 },
+    audio: { rate: 0, queued: 0, played: 0, dryOuts: 0, state: 'none' },
+    // The longest stretch the program held the browser's thread, in ms: over the
+    // whole run, and since the first picture was shown.
+    stats: { yields: 0, longestRunMs: 0, longestRunPlayingMs: 0 },
+  };
+  window.quib = quib;
+
+  function status(text) { $('status').textContent = text; }
+
+  function fail(text) {
+    quib.phase = 'failed';
+    status(text);
+    $('play').textContent = text;
+    $('play').disabled = true;
+  }
+
+  // ---- Address -------------------------------------------------------------
+
+  function programArguments() {
+    if (test === 'hash') return ['--test-hash'];
+    if (test === 'shot') return ['--test-shot', String(parseInt(address.get('at') || '0', 10) || 0)];
+    const args = [];
+    if (!$('sound').checked) args.push('--no-sound');
+    const scene = address.get('scene');
+    const order = address.get('order');
+    if (scene !== null && /^[1-5]$/.test(scene)) args.push('--start-at', scene);
+    else if (order !== null && /^\d{1,4}$/.test(order)) args.push('--start-at', 'order:' + order);
+    return args;
+  }
+
+  // ---- Picture ---------------------------------------------------------------
+
+  const source = document.createElement('canvas');  // the screen at its own size
+  const sourceContext = source.getContext('2d');
+  const screenContext = screen.getContext('2d');
+  let picture = null;
+  let drawPending = false;
+
+  function draw() {
+    drawPending = false;
+    if (picture === null) return;
+    const [bx, by] = SHARP[picture.width] || [1, 1];
+    const w = picture.width * bx;
+    const h = picture.height * by;
+    if (source.width !== picture.width || source.height !== picture.height) {
+      source.width = picture.width;
+      source.height = picture.height;
+    }
+    if (screen.width !== w || screen.height !== h) {
+      screen.width = w;
+      screen.height = h;
+    }
+    sourceContext.putImageData(picture, 0, 0);
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(source, 0, 0, w, h);
+  }
+
+  function showPicture(rgba, width, height, retrace, machineMs) {
+    if (picture === null || picture.width !== width || picture.height !== height)
+      picture = new ImageData(width, height);
+    picture.data.set(rgba);
+    if (retrace >= 0) quib.shown = { retrace, machineMs };
+    if (!drawPending) {
+      drawPending = true;
+      requestAnimationFrame(draw);
+    }
+  }
+
+  // ---- Screenshots -----------------------------------------------------------
+
+  let screenshotWanted = false;
+
+  function download(canvas, name) {
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  }
+
+  function saveScreenshot(rgb, width, height, retrace) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const image = new ImageData(width, height);
+    for (let p = 0, q = 0; p < rgb.length; p += 3, q += 4) {
+      image.data[q] = rgb[p];
+      image.data[q + 1] = rgb[p + 1];
+      image.data[q + 2] = rgb[p + 2];
+      image.data[q + 3] = 255;
+    }
+    canvas.getContext('2d').putImageData(image, 0, 0);
+    if (test) {
+      quib.reports.screenshot = canvas.toDataURL('image/png');
+      return;
+    }
+    download(canvas, 'quib-' + String(retrace).padStart(6, '0') + '.png');
+    status('screenshot of frame ' + retrace + ' saved');
+  }
+
+  function takeScreenshot() {
+    if (quib.phase === 'running') {
+      screenshotWanted = true;  // the program takes it from the frame being shown
+    } else if (quib.phase === 'ended') {
+      // The text screen: the canvas itself, scaled smoothly to 1280 x 960.
+      const canvas = document.createElement('canvas');
+      canvas.width = 1280;
+      canvas.height = 960;
+      const context = canvas.getContext('2d');
+      context.imageSmoothingQuality = 'high';
+      context.drawImage(screen, 0, 0, 1280, 960);
+      download(canvas, 'quib-end.png');
+    }
+  }
+
+  // ---- Sound -----------------------------------------------------------------
+
+  // The worklet plays what the program queues, in order, once told to start; it
+  // counts what it has played and how often it found nothing to play.
+  const WORKLET = `
+    class QuibSound extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.chunks = [];
+        this.offset = 0;
+        this.playing = false;
+        this.played = 0;
+        this.dryOuts = 0;
+        this.dry = false;
+        this.unreported = 0;
+        this.port.onmessage = (event) => {
+          if (event.data.type === 'sound') this.chunks.push(event.data);
+          else if (event.data.type === 'start') this.playing = true;
+        };
+      }
+      process(inputs, outputs) {
+        const left = outputs[0][0];
+        const right = outputs[0][1] || left;
+        const n = left.length;
+        let i = 0;
+        if (this.playing) {
+          while (i < n && this.chunks.length > 0) {
+            const chunk = this.chunks[0];
+            const take = Math.min(n - i, chunk.left.length - this.offset);
+            left.set(chunk.left.subarray(this.offset, this.offset + take), i);
+            right.set(chunk.right.subarray(this.offset, this.offset + take), i);
+            i += take;
+            this.offset += take;
+            this.played += take;
+            if (this.offset === chunk.left.length) {
+              this.chunks.shift();
+              this.offset = 0;
+            }
+          }
+          if (i < n && !this.dry) this.dryOuts++;
+          this.dry = i < n;
+        }
+        left.fill(0, i);
+        right.fill(0, i);
+        this.unreported += n;
+        if (this.unreported >= 512) {
+          this.unreported = 0;
+          this.port.postMessage({ played: this.played, dryOuts: this.dryOuts, time: currentTime });
+        }
+        return true;
+      }
+    }
+    registerProcessor('quib-sound', QuibSound);`;
+
+  let audio = null;  // { context, node, report }
+
+  async function openSound(rate) {
+    const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    const module = URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' }));
+    await context.audioWorklet.addModule(module);
+    const node = new AudioWorkletNode(context, 'quib-sound', { outputChannelCount: [2] });
+    node.connect(context.destination);
+    const opened = { context, node, report: { played: 0, dryOuts: 0, time: 0 } };
+    node.port.onmessage = (event) => { opened.report = event.data; };
+    await context.resume();
+    quib.audio.rate = rate;
+    quib.audio.state = context.state;
+    return opened;
+  }
+
+  function queueSound(frames, rate) {
+    if (audio === null) return;
+    if (rate !== audio.context.sampleRate) {
+      // Only if the card ever ran another voice count than the page expects.
+      fail('the sound runs at ' + rate + ' Hz, not ' + audio.context.sampleRate);
+      return;
+    }
+    const count = frames.length / 2;
+    const left = new Float32Array(count);
+    const right = new Float32Array(count);
+    for (let i = 0; i < count; i++) {
+      left[i] = frames[2 * i] / 32768;
+      right[i] = frames[2 * i + 1] / 32768;
+    }
+    audio.node.port.postMessage({ type: 'sound', left, right }, [left.buffer, right.buffer]);
+    quib.audio.queued += count;
+  }
+
+  // Frames heard by now: the worklet's last count, moved on by the audio clock
+  // since, less what is still on its way to the speakers.
+  function soundPlayed() {
+    if (audio === null) return 0;
+    const report = audio.report;
+    const context = audio.context;
+    const latency = context.outputLatency || context.baseLatency || 0;
+    let played = report.played;
+    if (audio.started && context.state === 'running')
+      played += (context.currentTime - report.time - latency) * context.sampleRate;
+    played = Math.max(0, Math.min(played, report.played + 4096, quib.audio.queued));
+    quib.audio.played = report.played;
+    quib.audio.dryOuts = report.dryOuts;
+    return played;
+  }
+
+  // ---- Pause -----------------------------------------------------------------
+
+  let pausedByViewer = false;
+
+  function updatePause() {
+    const paused = pausedByViewer || document.hidden;
+    if (paused === quib.paused) return;
+    quib.paused = paused;
+    if (audio !== null) {
+      if (paused) audio.context.suspend();
+      else audio.context.resume();
+    }
+    status(paused ? (document.hidden ? 'paused while the page is hidden' : 'paused (Space goes on)') : '');
+  }
+
+  document.addEventListener('visibilitychange', updatePause);
+
+  // ---- Keys ------------------------------------------------------------------
+
+  // The PC keyboard's scan codes (set 1) of the keys a viewer may press.
+  const SCAN_CODES = {
+    Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06, Digit6: 0x07,
+    Digit7: 0x08, Digit8: 0x09, Digit9: 0x0a, Digit0: 0x0b, Minus: 0x0c, Equal: 0x0d, Backspace: 0x0e,
+    Tab: 0x0f, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13, KeyT: 0x14, KeyY: 0x15, KeyU: 0x16,
+    KeyI: 0x17, KeyO: 0x18, KeyP: 0x19, BracketLeft: 0x1a, BracketRight: 0x1b, Enter: 0x1c,
+    ControlLeft: 0x1d, KeyA: 0x1e, KeyS: 0x1f, KeyD: 0x20, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24,
+    KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27, Quote: 0x28, Backquote: 0x29, ShiftLeft: 0x2a,
+    Backslash: 0x2b, KeyZ: 0x2c, KeyX: 0x2d, KeyC: 0x2e, KeyV: 0x2f, KeyB: 0x30, KeyN: 0x31,
+    KeyM: 0x32, Comma: 0x33, Period: 0x34, Slash: 0x35, ShiftRight: 0x36, AltLeft: 0x38,
+    CapsLock: 0x3a, F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42,
+    F9: 0x43, F10: 0x44, ArrowUp: 0x48, ArrowLeft: 0x4b, ArrowRight: 0x4d, ArrowDown: 0x50,
+  };
+  const keys = [];
+  const held = new Set();
+
+  function toggleFullscreen() {
+    const active = document.fullscreenElement || document.webkitFullscreenElement;
+    if (active) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    else (stage.requestFullscreen || stage.webkitRequestFullscreen).call(stage);
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;  // the browser's own shortcuts
+    if (event.code === 'KeyF') {
+      if (!event.repeat) toggleFullscreen();
+      event.preventDefault();
+      return;
+    }
+    if (quib.phase !== 'running') return;
+    if (event.code === 'Space') {
+      if (!event.repeat) {
+        pausedByViewer = !pausedByViewer;
+        updatePause();
+      }
+      event.preventDefault();
+      return;
+    }
+    const code = SCAN_CODES[event.code];
+    if (code === undefined) return;
+    event.preventDefault();
+    if (event.repeat) return;
+    // While paused the keyboard is held, but for Esc, which still ends the show.
+    if (quib.paused) {
+      if (code !== 0x01) return;
+      pausedByViewer = false;
+      updatePause();
+    }
+    held.add(code);
+    keys.push(code);
+  });
+
+  document.addEventListener('keyup', (event) => {
+    const code = SCAN_CODES[event.code];
+    if (code === undefined || !held.has(code)) return;
+    held.delete(code);
+    keys.push(code | 0x80);
+  });
+
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('screenshot').addEventListener('click', takeScreenshot);
+
+  // ---- Yielding ----------------------------------------------------------------
+
+  // A message to oneself comes back as the browser's next task, without the
+  // minimum delay that nested timers get.
+  const channel = new MessageChannel();
+  const woken = [];
+  channel.port1.onmessage = () => woken.shift()();
+  let resumedAt = 0;
+
+  function yieldToBrowser(ms) {
+    const now = performance.now();
+    const ran = now - resumedAt;
+    quib.stats.yields++;
+    quib.stats.longestRunMs = Math.max(quib.stats.longestRunMs, ran);
+    if (quib.shown.retrace >= 0) quib.stats.longestRunPlayingMs = Math.max(quib.stats.longestRunPlayingMs, ran);
+    return new Promise((resolve) => {
+      const resume = () => {
+        resumedAt = performance.now();
+        resolve();
+      };
+      if (ms > 0) {
+        setTimeout(resume, ms);
+      } else {
+        woken.push(resume);
+        channel.port2.postMessage(0);
+      }
+    });
+  }
+
+  // ---- The program's calls -----------------------------------------------------
+
+  function report(event, value) {
+    quib.reports[event] = value;
+    if (event === 'end') {
+      quib.phase = 'ended';
+      status(test ? '' : 'the end (reload the page to see it again)');
+    }
+    if (test) {
+      const shown = $('report');
+      shown.hidden = false;
+      shown.textContent += event + ' ' + JSON.stringify(value) + '\n';
+    }
+    document.dispatchEvent(new CustomEvent('quib-report', { detail: { event, value } }));
+  }
+
+  const page = {
+    yieldToBrowser,
+    paused: () => quib.paused,
+    nextKey: () => (keys.length > 0 ? keys.shift() : -1),
+    hasSound: () => audio !== null,
+    queueSound,
+    startSound: () => {
+      if (audio === null) return;
+      audio.started = true;
+      audio.node.port.postMessage({ type: 'start' });
+    },
+    soundPlayed,
+    soundDryOuts: () => (audio === null ? 0 : audio.report.dryOuts),
+    showPicture,
+    screenshotWanted: () => {
+      const wanted = screenshotWanted;
+      screenshotWanted = false;
+      return wanted;
+    },
+    saveScreenshot,
+    status,
+    report,
+  };
+
+  // ---- Start -----------------------------------------------------------------
+
+  function run() {
+    $('start').hidden = true;
+    quib.phase = 'running';
+    resumedAt = performance.now();
+    Module.callMain(programArguments());
+  }
+
+  async function startWithGesture() {
+    $('play').disabled = true;
+    if ($('sound').checked) {
+      try {
+        audio = await openSound(CHIP_RATE);
+      } catch (error) {
+        audio = null;
+        status('no sound: ' + error.message);
+      }
+    }
+    run();
+  }
+
+  const hasWebAudio = typeof AudioContext === 'function' && typeof AudioWorkletNode === 'function';
+  if (!hasWebAudio) {
+    $('sound').checked = false;
+    $('sound').disabled = true;
+    status('this browser has no Web Audio: the show plays without sound');
+  }
+  if (address.get('sound') === 'off') $('sound').checked = false;
+
+  window.Module = {
+    page,
+    noInitialRun: true,
+    print: (line) => {
+      quib.printed += line + '\n';
+      console.log(line);
+    },
+    printErr: (line) => console.warn(line),
+    onRuntimeInitialized: () => {
+      quib.phase = 'ready';
+      if (test) {
+        run();
+        return;
+      }
+      $('play').textContent = 'click to start';
+      $('play').disabled = false;
+      $('play').addEventListener('click', startWithGesture, { once: true });
+    },
+    onAbort: (what) => fail('quib stopped: ' + what),
+  };
+
+  if (typeof WebAssembly !== 'object') fail('this browser has no WebAssembly: quib cannot run here');
+})();

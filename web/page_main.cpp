@@ -1,0 +1,155 @@
+// The page's program: the show in the canvas with its sound, or one of the page's
+// test runs. web/page.js passes what the address asks for:
+//   [--no-sound] [--start-at N | --start-at order:N]   the show, joined later with a start point
+//   --test-hash                                        the whole show as fast as it runs; reports its hashes
+//   --test-shot MS                                     the newest frame at MS, shown and as a screenshot
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/show_watch.h"
+#include "app/start_point.h"
+#include "platform/hosts/skip_ahead_host.h"
+#include "platform/hosts/web_host.h"
+#include "platform/hosts/web_page.h"
+#include "platform/machine.h"
+#include "program/startup.h"
+#include "tests/support/fnv1a.h"
+#include "web/show_hashes.h"
+
+namespace {
+
+using quib::app::StartPoint;
+
+constexpr std::uint16_t CARD_BASE = 0x220;
+constexpr pc::machine_ns KEY_HELD = 100 * pc::NS_PER_MS;
+
+struct PageOptions {
+  bool sound = true;
+  std::optional<StartPoint> start_at;
+  bool test_hash = false;
+  std::optional<long long> test_shot_ms;
+};
+
+std::string hex(std::uint64_t h) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// The test runs hand the browser its thread back as the show does in play.
+void yield_when_due() {
+  static double last = 0;
+  if (pc::page::now_ms() - last < pc::WEB_RUN_SLICE_MS) return;
+  pc::page::yield_now();
+  last = pc::page::now_ms();
+}
+
+int run_hashes() {
+  quib::web::HashingHost host;
+  host.after_wait = yield_when_due;
+  pc::Machine machine(host, pc::MachineConfig{CARD_BASE, false});
+  const double start = pc::page::now_ms();
+  const int code = machine.run(&quib::program_entry);
+  host.take_chip_output(machine);
+  const double seconds = (pc::page::now_ms() - start) / 1000;
+  pc::page::report("hashes",
+                   "{\"retraces\":" + std::to_string(host.retraces()) + ",\"all_frames\":\"" + host.frames_hex() +
+                       "\",\"chip\":\"" + host.chip_hex() + "\",\"seconds\":" + std::to_string(seconds) +
+                       ",\"machine_seconds\":" + std::to_string(static_cast<double>(machine.now()) / 1e9) + "}");
+  return code;
+}
+
+// The newest snapshot at a moment of machine time: what --screenshot-at saves.
+class ShotHost : public pc::Host {
+ public:
+  explicit ShotHost(pc::machine_ns at) : at_(at) {}
+  bool wants_frames() const override { return true; }
+  void frame(const pc::Snapshot& snapshot) override {
+    if (snapshot.time <= at_) kept = snapshot;
+  }
+  void paced(pc::Machine&, pc::machine_ns) override { yield_when_due(); }
+  void print(std::string_view) override {}
+  pc::Snapshot kept;
+
+ private:
+  pc::machine_ns at_;
+};
+
+int run_shot(long long at_ms) {
+  const pc::machine_ns at = at_ms * pc::NS_PER_MS;
+  ShotHost host(at);
+  pc::Machine machine(host, pc::MachineConfig{CARD_BASE, false});
+  machine.schedule_key(at + 1, pc::SCAN_ESC);
+  machine.schedule_key(at + 1 + KEY_HELD, pc::SCAN_ESC | pc::BREAK_BIT);
+  const int code = machine.run(&quib::program_entry);
+  pc::show_on_page(host.kept);
+  pc::save_screenshot_on_page(host.kept);
+  pc::page::report("shot", "{\"retrace\":" + std::to_string(host.kept.index) + "}");
+  return code;
+}
+
+int play(const PageOptions& options) {
+  pc::WebHost web;
+  std::unique_ptr<pc::SkipAheadHost> skip;
+  if (options.start_at) skip = std::make_unique<pc::SkipAheadHost>(web);
+  pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : web,
+                      pc::MachineConfig{options.sound ? CARD_BASE : std::uint16_t{0}, false});
+  quib::app::ShowWatch watch(machine);
+  bool joined = !skip;
+  bool first_reported = false;
+  if (skip) {
+    pc::page::status("joining at " + options.start_at->text() + " ...");
+    skip->while_unseen = [&web](pc::Machine& m) { web.while_unseen(m); };
+    quib::app::watch_for_start(watch, *options.start_at, [&] {
+      skip->reach(machine);
+      joined = true;
+      pc::page::status("");
+    });
+  }
+  // The first frame shown, by retrace and hash, for the tests (the desktop build's
+  // tests/expected/frames.txt has every retrace's).
+  web.on_show = [&](const pc::Snapshot& s) {
+    if (first_reported || !joined) return;
+    first_reported = true;
+    const std::uint64_t h = quib::fnv1a(s.dac.data(), s.dac.size(), quib::fnv1a(s.pixels.data(), s.pixels.size()));
+    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + hex(h) + "\"}");
+  };
+  const int code = machine.run(&quib::program_entry);
+  pc::page::report("end", "{\"code\":" + std::to_string(code) +
+                              ",\"machine_ms\":" + std::to_string(machine.now() / pc::NS_PER_MS) + "}");
+  web.show_end_screen();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PageOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string error;
+    if (arg == "--no-sound") {
+      options.sound = false;
+    } else if (arg == "--test-hash") {
+      options.test_hash = true;
+    } else if (arg == "--test-shot" && i + 1 < argc) {
+      options.test_shot_ms = std::stoll(argv[++i]);
+    } else if (arg == "--start-at" && i + 1 < argc) {
+      options.start_at = quib::app::parse_start_point(argv[++i], error);
+      if (!options.start_at) {
+        pc::page::status(error);
+        return 2;
+      }
+    } else {
+      pc::page::status("unknown page option " + std::string(arg));
+      return 2;
+    }
+  }
+  if (options.test_hash) return run_hashes();
+  if (options.test_shot_ms) return run_shot(*options.test_shot_ms);
+  return play(options);
+}

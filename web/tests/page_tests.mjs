@@ -1,0 +1,189 @@
+// The page in a real browser (headless Chromium, driven by playwright-core), against
+// the desktop build's expected outputs:
+//   node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG SCREENSHOT_MS [--bench]
+// SITE_DIR is build-web/site; EXPECTED_DIR is tests/expected; the screenshot is what
+// `quib --headless --screenshot-at SCREENSHOT_MS` saved. Chromium is the one on the
+// PATH, or $QUIB_CHROMIUM. Prints one line a test and exits non-zero if any fails;
+// with --bench also the page's speed figures.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, existsSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const [siteDir, expectedDir, nativeShotPath, shotMs] = process.argv.slice(2);
+const bench = process.argv.includes('--bench');
+if (!siteDir || !expectedDir || !nativeShotPath || !shotMs) {
+  console.error('usage: node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG SCREENSHOT_MS [--bench]');
+  process.exit(2);
+}
+
+const expectedHashes = Object.fromEntries(
+  readFileSync(join(expectedDir, 'hashes.txt'), 'utf8').trim().split('\n').map((line) => line.split(' ')));
+const expectedFrames = readFileSync(join(expectedDir, 'frames.txt'), 'utf8').trim().split('\n');
+const timeline = readFileSync(join(expectedDir, 'timeline.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+const END_MESSAGE = 'this was quib by morvane first presented at the ombra 9.';
+
+// ---- A static web server for the site, on a free port of the loopback ------------
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+  const file = join(siteDir, path === '/' ? 'index.html' : path);
+  if (!file.startsWith(siteDir) || !existsSync(file)) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+  response.end(readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// ---- Chromium ------------------------------------------------------------------
+
+function findChromium() {
+  if (process.env.QUIB_CHROMIUM) return process.env.QUIB_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  throw new Error('no Chromium on the PATH (install Debian\'s chromium, or set QUIB_CHROMIUM)');
+}
+
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  headless: true,
+  // A closed network: no background connections, nothing fetched for the browser
+  // itself. (Playwright gives it a fresh profile.)
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
+let failures = 0;
+function check(name, ok, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+}
+
+async function openPage(hash) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 800 } });
+  page.on('pageerror', (error) => console.log(`     page error: ${error.message}`));
+  await page.goto(`${origin}/index.html${hash}`);
+  await page.waitForFunction(() => window.quib && window.quib.phase !== 'loading');
+  return page;
+}
+
+const report = (page, name, timeout) =>
+  page.waitForFunction((n) => window.quib.reports[n], name, { timeout, polling: 100 }).then((h) => h.jsonValue());
+
+async function clickToStart(page) {
+  await page.click('#play');
+  await page.waitForFunction(() => window.quib.phase === 'running');
+}
+
+// ---- The tests ---------------------------------------------------------------
+
+try {
+  {
+    // The whole show as fast as it runs: the desktop build's hashes.
+    const page = await openPage('#test=hash');
+    const got = await report(page, 'hashes', 180000);
+    const same = got.retraces === Number(expectedHashes.retraces) && got.all_frames === expectedHashes.all_frames &&
+      got.chip === expectedHashes.chip;
+    check('the whole show gives the desktop frame and chip hashes', same,
+          `${got.retraces} retraces, frames ${got.all_frames}, chip ${got.chip}`);
+    const stats = await page.evaluate(() => window.quib.stats);
+    if (bench) {
+      console.log(`     offline run: ${got.seconds.toFixed(2)} s for ${got.machine_seconds.toFixed(1)} s of show, ` +
+                  `${(got.machine_seconds / got.seconds).toFixed(1)}x real time; ${stats.yields} yields, ` +
+                  `longest stretch ${stats.longestRunMs.toFixed(1)} ms`);
+    }
+    await page.close();
+  }
+  {
+    // A moment of the show: the page's screenshot is the desktop build's, pixel for pixel.
+    const page = await openPage(`#test=shot&at=${shotMs}`);
+    await report(page, 'shot', 120000);
+    const shot = await page.evaluate(() => window.quib.reports.screenshot);
+    const native = 'data:image/png;base64,' + readFileSync(nativeShotPath).toString('base64');
+    const differing = await page.evaluate(async ([a, b]) => {
+      const pixels = async (url) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
+      };
+      const [x, y] = [await pixels(a), await pixels(b)];
+      if (x.width !== y.width || x.height !== y.height) return `sizes ${x.width}x${x.height} and ${y.width}x${y.height}`;
+      let count = 0;
+      for (let i = 0; i < x.data.length; i++) if (x.data[i] !== y.data[i]) count++;
+      return count;
+    }, [shot, native]);
+    check(`the picture at ${shotMs} ms is the desktop screenshot`, differing === 0, `${differing} differing values`);
+    await page.close();
+  }
+  {
+    // Live play with sound: the music advances in real time and the picture with it;
+    // Esc ends the show with the end message on the text screen.
+    const page = await openPage('');
+    await clickToStart(page);
+    await page.waitForFunction(() => window.quib.audio.played > 0 && window.quib.shown.retrace > 0, null, { timeout: 10000 });
+    const sample = () => page.evaluate(() => ({ wall: performance.now(), played: window.quib.audio.played,
+                                                 rate: window.quib.audio.rate, shownMs: window.quib.shown.machineMs }));
+    const before = await sample();
+    await page.waitForTimeout(10000);
+    const after = await sample();
+    const wallSeconds = (after.wall - before.wall) / 1000;
+    const musicSeconds = (after.played - before.played) / after.rate;
+    const pictureSeconds = (after.shownMs - before.shownMs) / 1000;
+    check('10 s of live play advance the music by 10 s', Math.abs(musicSeconds - wallSeconds) < 0.25,
+          `${musicSeconds.toFixed(3)} s of music in ${wallSeconds.toFixed(3)} s`);
+    check('the picture keeps in step with the music', Math.abs(pictureSeconds - musicSeconds) < 0.1,
+          `the picture moved ${pictureSeconds.toFixed(3)} s`);
+    const stats = await page.evaluate(() => window.quib.stats);
+    const dryOuts = await page.evaluate(() => window.quib.audio.dryOuts);
+    if (bench) {
+      console.log(`     live play: longest stretch between yields ${stats.longestRunPlayingMs.toFixed(1)} ms ` +
+                  `(${stats.longestRunMs.toFixed(1)} ms with the start-up), ${dryOuts} dry-outs`);
+    }
+    await page.keyboard.press('Escape');
+    await report(page, 'end', 5000);
+    const printed = await page.evaluate(() => window.quib.printed);
+    check('Esc ends the show with the end message', printed.includes(END_MESSAGE), JSON.stringify(printed.trim()));
+    await page.waitForTimeout(300);
+    const lit = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let count = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] > 128) count++;
+      return { width: canvas.width, height: canvas.height, count };
+    });
+    check('the canvas shows the text screen', lit.width === 1440 && lit.height === 1200 && lit.count > 1000,
+          `${lit.width} x ${lit.height}, ${lit.count} lit pixels`);
+    await page.close();
+  }
+  {
+    // Joining at scene 4: the first frame shown is the full run's frame there.
+    const scene4 = timeline.find((e) => e.event === 'scene' && e.scene === 4);
+    const page = await openPage('#scene=4');
+    const started = Date.now();
+    await clickToStart(page);
+    const first = await report(page, 'first_frame', 60000);
+    const joinSeconds = (Date.now() - started) / 1000;
+    const expected = expectedFrames[first.retrace - 1];
+    check('#scene=4 joins at scene 4 with the full run\'s frame',
+          first.retrace > scene4.frame && first.retrace <= scene4.frame + 2 && first.hash === expected,
+          `first frame ${first.retrace} (scene 4 begins after ${scene4.frame}), hash ${first.hash}`);
+    if (bench) console.log(`     joining scene 4: ${joinSeconds.toFixed(2)} s to the first frame`);
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failures === 0 ? 0 : 1);

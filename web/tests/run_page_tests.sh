@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The page in headless Chromium against the desktop build's expected outputs.
+#   web/tests/run_page_tests.sh BUILD_WEB_DIR DESKTOP_QUIB [--bench]
+# BUILD_WEB_DIR holds the built page (site/); DESKTOP_QUIB is the desktop build's
+# program, which makes the screenshot the page's must equal. Needs Chromium (on the
+# PATH, or $QUIB_CHROMIUM), node and npm; the browser driver comes from npm.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repository=$(cd "$here/../.." && pwd)
+site=$(cd "$1/site" && pwd)
+desktop=$2
+shift 2
+# Scene 3, in the middle of its feedback: a picture with every colour moving.
+moment_ms=60000
+
+if [ ! -d "$here/node_modules/playwright-core" ] ||
+  [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+shot=$(mktemp --suffix=.png)
+trap 'rm -f "$shot"' EXIT
+rm -f "$shot"
+"$desktop" --headless --screenshot-at "$moment_ms" "$shot" >/dev/null 2>&1
+node "$here/page_tests.mjs" "$site" "$repository/tests/expected" "$shot" "$moment_ms" "$@"
