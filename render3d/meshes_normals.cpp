@@ -1,6 +1,8 @@
 // Vertex normals at start-up: half the average of the length-127 normals of the
 // faces around each vertex, in the 16-bit integer arithmetic of the original.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "core/tables.h"
 #include "core/word16.h"
@@ -81,23 +83,32 @@ void compute_normals(std::uint8_t* record, int corners_per_face) {
   }
 
   // Step 3: per vertex, the faces that have it among their corners (once per face).
-  // Quadratic, and run once.
-  for (int v = 0; v < nv; ++v) {
-    const std::uint16_t target = times_six_table[v];
-    std::int16_t sum[3] = {0, 0, 0};
-    int count = 0;
-    for (int f = 0; f < nf; ++f) {
-      bool touches = false;
-      for (int k = 0; k < corners_per_face; ++k) touches = touches || corner_at(f, k) == target;
-      if (!touches) continue;
-      for (int i = 0; i < 3; ++i) sum[i] = add16(sum[i], face_normals[f][i]);  // 16-bit sums
-      ++count;
+  // A corner is its vertex's byte offset, times_six_table[v] = 6 v: one pass over
+  // the faces finds every vertex's, in the same face order (the 16-bit sums wrap
+  // alike in any order).
+  std::vector<std::array<std::int16_t, 3>> sums(static_cast<std::size_t>(nv), {0, 0, 0});
+  std::vector<int> counts(static_cast<std::size_t>(nv), 0);
+  for (int f = 0; f < nf; ++f) {
+    for (int k = 0; k < corners_per_face; ++k) {
+      const std::uint16_t corner = corner_at(f, k);
+      if (corner % 6 != 0 || corner / 6 >= nv) continue;
+      bool counted = false;
+      for (int j = 0; j < k; ++j) counted = counted || corner_at(f, j) == corner;
+      if (counted) continue;
+      auto& sum = sums[corner / 6];
+      for (int i = 0; i < 3; ++i)
+        sum[static_cast<std::size_t>(i)] = add16(sum[static_cast<std::size_t>(i)], face_normals[f][i]);
+      ++counts[corner / 6];
     }
-    if (count == 0) count = 1;  // a vertex on no face gets the zero normal
+  }
+  for (int v = 0; v < nv; ++v) {
+    const int count = std::max(counts[static_cast<std::size_t>(v)], 1);  // a vertex on no face gets the zero normal
+    const auto& sum = sums[static_cast<std::size_t>(v)];
     std::uint8_t* normal = mesh.normals + times_six_table[v];
     // Signed division truncating toward zero, then an arithmetic shift: -127 alone
     // becomes -64 and +127 becomes 63, so components lie in -64..63.
-    for (int i = 0; i < 3; ++i) store_word(normal + 2 * i, static_cast<std::int16_t>((sum[i] / count) >> 1));
+    for (int i = 0; i < 3; ++i)
+      store_word(normal + 2 * i, static_cast<std::int16_t>((sum[static_cast<std::size_t>(i)] / count) >> 1));
   }
 }
 

@@ -31,7 +31,7 @@
     audio: { rate: 0, queued: 0, played: 0, dryOuts: 0, state: 'none' },
     // The longest stretch the program held the browser's thread, in ms: over the
     // whole run, and since the first picture was shown.
-    stats: { yields: 0, longestRunMs: 0, longestRunPlayingMs: 0 },
+    stats: { yields: 0, longestRunMs: 0, longestRunPlayingMs: 0, startUpMs: 0 },
   };
   window.quib = quib;
 
@@ -203,8 +203,13 @@
 
   async function openSound(rate) {
     const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-    const module = URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' }));
-    await context.audioWorklet.addModule(module);
+    // A page opened from disk has no origin of its own, and a browser loads the
+    // worklet from a blob there only in a data address.
+    try {
+      await context.audioWorklet.addModule(URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' })));
+    } catch (error) {
+      await context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(WORKLET));
+    }
     const node = new AudioWorkletNode(context, 'quib-sound', { outputChannelCount: [2] });
     node.connect(context.destination);
     const opened = { context, node, report: { played: 0, dryOuts: 0, time: 0 } };
@@ -342,7 +347,7 @@
   function yieldToBrowser(ms) {
     const now = performance.now();
     const ran = now - resumedAt;
-    quib.stats.yields++;
+    if (quib.stats.yields++ === 0) quib.stats.startUpMs = ran;
     quib.stats.longestRunMs = Math.max(quib.stats.longestRunMs, ran);
     if (quib.shown.retrace >= 0) quib.stats.longestRunPlayingMs = Math.max(quib.stats.longestRunPlayingMs, ran);
     return new Promise((resolve) => {

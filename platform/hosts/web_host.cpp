@@ -84,7 +84,7 @@ void WebHost::paced(Machine& machine, machine_ns now) {
   if (!started_) {
     started_ = true;
     sound_ = page::has_sound() && machine.gf1() != nullptr;
-    wall_origin_ms_ = last_yield_ms_ = page::now_ms();
+    wall_origin_ms_ = page::now_ms();
     machine_origin_ = now;
   }
   take_keys(machine, now);

@@ -78,6 +78,14 @@ async function openPage(hash) {
 const report = (page, name, timeout) =>
   page.waitForFunction((n) => window.quib.reports[n], name, { timeout, polling: 100 }).then((h) => h.jsonValue());
 
+// The page as a browser shows a tab that is not in front.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 async function clickToStart(page) {
   await page.click('#play');
   await page.waitForFunction(() => window.quib.phase === 'running');
@@ -98,7 +106,7 @@ try {
     if (bench) {
       console.log(`     offline run: ${got.seconds.toFixed(2)} s for ${got.machine_seconds.toFixed(1)} s of show, ` +
                   `${(got.machine_seconds / got.seconds).toFixed(1)}x real time; ${stats.yields} yields, ` +
-                  `longest stretch ${stats.longestRunMs.toFixed(1)} ms`);
+                  `longest stretch ${stats.longestRunMs.toFixed(1)} ms (the program's start-up ${stats.startUpMs.toFixed(1)} ms)`);
     }
     await page.close();
   }
@@ -149,7 +157,25 @@ try {
     const dryOuts = await page.evaluate(() => window.quib.audio.dryOuts);
     if (bench) {
       console.log(`     live play: longest stretch between yields ${stats.longestRunPlayingMs.toFixed(1)} ms ` +
-                  `(${stats.longestRunMs.toFixed(1)} ms with the start-up), ${dryOuts} dry-outs`);
+                  `(the program's start-up ${stats.startUpMs.toFixed(1)} ms), ${dryOuts} dry-outs`);
+    }
+    // Space, and a hidden tab, hold the music and the picture; both go on after.
+    for (const [how, pause, resume] of [
+      ['Space', () => page.keyboard.press('Space'), () => page.keyboard.press('Space')],
+      ['a hidden tab', () => setHidden(page, true), () => setHidden(page, false)],
+    ]) {
+      await pause();
+      await page.waitForTimeout(300);
+      const held = await sample();
+      await page.waitForTimeout(1500);
+      const still = await sample();
+      await resume();
+      await page.waitForTimeout(1500);
+      const going = await sample();
+      check(`${how} pauses the show and it goes on after`,
+            still.played === held.played && still.shownMs === held.shownMs && going.played > still.played + after.rate &&
+              going.shownMs > still.shownMs + 1000,
+            `held at ${(held.played / after.rate).toFixed(2)} s of music, ${(going.played / after.rate).toFixed(2)} s after`);
     }
     await page.keyboard.press('Escape');
     await report(page, 'end', 5000);
