@@ -38,6 +38,7 @@
   function status(text) { $('status').textContent = text; }
 
   function fail(text) {
+    if (quib.phase === 'failed') return;  // the first reason is the one to tell
     quib.phase = 'failed';
     status(text);
     $('play').textContent = text;

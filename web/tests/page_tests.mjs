@@ -194,6 +194,33 @@ try {
     await page.close();
   }
   {
+    // Without the card (the viewer's "no sound"): the real-time clock paces the show.
+    const page = await openPage('#sound=off');
+    await clickToStart(page);
+    await page.waitForFunction(() => window.quib.shown.retrace > 0, null, { timeout: 10000 });
+    const before = await page.evaluate(() => ({ wall: performance.now(), shownMs: window.quib.shown.machineMs }));
+    await page.waitForTimeout(3000);
+    const after = await page.evaluate(() => ({ wall: performance.now(), shownMs: window.quib.shown.machineMs }));
+    const wallSeconds = (after.wall - before.wall) / 1000;
+    const pictureSeconds = (after.shownMs - before.shownMs) / 1000;
+    check('without sound the picture keeps to real time', Math.abs(pictureSeconds - wallSeconds) < 0.1,
+          `${pictureSeconds.toFixed(3)} s of show in ${wallSeconds.toFixed(3)} s`);
+    await page.close();
+  }
+  // A browser that lacks what the page needs is told so on the page.
+  for (const [lacking, remove, expected] of [
+    ['Web Audio', () => { delete window.AudioContext; delete window.AudioWorkletNode; }, /no Web Audio/],
+    ['WebAssembly', () => { delete window.WebAssembly; }, /no WebAssembly/],
+  ]) {
+    const page = await browser.newPage();
+    await page.addInitScript(remove);
+    await page.goto(`${origin}/index.html`);
+    await page.waitForTimeout(500);
+    const said = await page.evaluate(() => document.getElementById('status').textContent);
+    check(`a browser without ${lacking} is told so`, expected.test(said), JSON.stringify(said));
+    await page.close();
+  }
+  {
     // Joining at scene 4: the first frame shown is the full run's frame there.
     const scene4 = timeline.find((e) => e.event === 'scene' && e.scene === 4);
     const page = await openPage('#scene=4');
