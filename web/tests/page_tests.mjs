@@ -159,6 +159,13 @@ try {
       console.log(`     live play: longest stretch between yields ${stats.longestRunPlayingMs.toFixed(1)} ms ` +
                   `(the program's start-up ${stats.startUpMs.toFixed(1)} ms), ${dryOuts} dry-outs`);
     }
+    // The screenshot button saves the frame being shown.
+    const shownBefore = await page.evaluate(() => window.quib.shown.retrace);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    const shownAfter = await page.evaluate(() => window.quib.shown.retrace);
+    const retrace = Number((download.suggestedFilename().match(/^quib-(\d{6})\.png$/) || [])[1]);
+    check('the screenshot button saves the frame being shown as a PNG', retrace >= shownBefore && retrace <= shownAfter,
+          `${download.suggestedFilename()}, frames ${shownBefore} to ${shownAfter} shown meanwhile`);
     // Space, and a hidden tab, hold the music and the picture; both go on after.
     for (const [how, pause, resume] of [
       ['Space', () => page.keyboard.press('Space'), () => page.keyboard.press('Space')],
