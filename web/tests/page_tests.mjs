@@ -1,8 +1,9 @@
 // The page in a real browser (headless Chromium, driven by playwright-core), against
 // the desktop build's expected outputs:
-//   node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG SCREENSHOT_MS [--bench]
+//   node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG NATIVE_FRAME_PNG MS [--bench]
 // SITE_DIR is build-web/site; EXPECTED_DIR is tests/expected; the screenshot is what
-// `quib --headless --screenshot-at SCREENSHOT_MS` saved. Chromium is the one on the
+// `quib --headless --screenshot-at MS` saved, the frame the same retrace as
+// `quib --headless --frames` saves it (320 x 200). Chromium is the one on the
 // PATH, or $QUIB_CHROMIUM. Prints one line a test and exits non-zero if any fails;
 // with --bench also the page's speed figures.
 import { execFileSync } from 'node:child_process';
@@ -11,10 +12,10 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 
-const [siteDir, expectedDir, nativeShotPath, shotMs] = process.argv.slice(2);
+const [siteDir, expectedDir, nativeShotPath, nativeFramePath, shotMs] = process.argv.slice(2);
 const bench = process.argv.includes('--bench');
-if (!siteDir || !expectedDir || !nativeShotPath || !shotMs) {
-  console.error('usage: node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG SCREENSHOT_MS [--bench]');
+if (!siteDir || !expectedDir || !nativeShotPath || !nativeFramePath || !shotMs) {
+  console.error('usage: node page_tests.mjs SITE_DIR EXPECTED_DIR NATIVE_SCREENSHOT_PNG NATIVE_FRAME_PNG MS [--bench]');
   process.exit(2);
 }
 
@@ -111,12 +112,14 @@ try {
     await page.close();
   }
   {
-    // A moment of the show: the page's screenshot is the desktop build's, pixel for pixel.
+    // A moment of the show: the canvas shows the desktop build's frame there, in
+    // whole blocks of 5 x 6 pixels, and the page's screenshot is the desktop's, both
+    // pixel for pixel.
     const page = await openPage(`#test=shot&at=${shotMs}`);
     await report(page, 'shot', 120000);
-    const shot = await page.evaluate(() => window.quib.reports.screenshot);
-    const native = 'data:image/png;base64,' + readFileSync(nativeShotPath).toString('base64');
-    const differing = await page.evaluate(async ([a, b]) => {
+    await page.waitForTimeout(100);  // the canvas is drawn at the next animation frame
+    const dataUrl = (path) => 'data:image/png;base64,' + readFileSync(path).toString('base64');
+    const differing = await page.evaluate(async ([shot, nativeShot, nativeFrame]) => {
       const pixels = async (url) => {
         const image = new Image();
         image.src = url;
@@ -126,13 +129,27 @@ try {
         context.drawImage(image, 0, 0);
         return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
       };
-      const [x, y] = [await pixels(a), await pixels(b)];
-      if (x.width !== y.width || x.height !== y.height) return `sizes ${x.width}x${x.height} and ${y.width}x${y.height}`;
-      let count = 0;
-      for (let i = 0; i < x.data.length; i++) if (x.data[i] !== y.data[i]) count++;
-      return count;
-    }, [shot, native]);
-    check(`the picture at ${shotMs} ms is the desktop screenshot`, differing === 0, `${differing} differing values`);
+      const differ = (x, y, at) => {
+        if (x.width * at[0] !== y.width || x.height * at[1] !== y.height)
+          return `sizes ${x.width} x ${x.height} and ${y.width} x ${y.height}`;
+        let count = 0;
+        for (let row = 0; row < y.height; row++)
+          for (let column = 0; column < y.width; column++)
+            for (let k = 0; k < 4; k++)
+              if (x.data[(Math.floor(row / at[1]) * x.width + Math.floor(column / at[0])) * 4 + k] !==
+                  y.data[(row * y.width + column) * 4 + k]) count++;
+        return count;
+      };
+      const screen = document.getElementById('screen');
+      const canvas = { width: screen.width, height: screen.height,
+                       data: screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data };
+      return { canvas: differ(await pixels(nativeFrame), canvas, [5, 6]),
+               screenshot: differ(await pixels(nativeShot), await pixels(shot), [1, 1]) };
+    }, [await page.evaluate(() => window.quib.reports.screenshot), dataUrl(nativeShotPath), dataUrl(nativeFramePath)]);
+    check(`the canvas at ${shotMs} ms shows the desktop frame`, differing.canvas === 0,
+          `${differing.canvas} differing values`);
+    check(`the screenshot at ${shotMs} ms is the desktop screenshot`, differing.screenshot === 0,
+          `${differing.screenshot} differing values`);
     await page.close();
   }
   {

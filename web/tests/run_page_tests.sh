@@ -18,8 +18,12 @@ if [ ! -d "$here/node_modules/playwright-core" ] ||
   [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-shot=$(mktemp --suffix=.png)
-trap 'rm -f "$shot"' EXIT
-rm -f "$shot"
-"$desktop" --headless --screenshot-at "$moment_ms" "$shot" >/dev/null 2>&1
-node "$here/page_tests.mjs" "$site" "$repository/tests/expected" "$shot" "$moment_ms" "$@"
+# The desktop build's screenshot at that moment, and the frame itself at 320 x 200.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+saved=$("$desktop" --headless --screenshot-at "$moment_ms" "$work/shot.png" 2>&1 >/dev/null)
+retrace=$(sed -n 's/.*(frame \([0-9]*\),.*/\1/p' <<<"$saved")
+mkdir "$work/frames"
+"$desktop" --headless --frames "$work/frames" --every "$retrace" --esc-at $((moment_ms + 1)) >/dev/null 2>&1
+frame=$(printf '%s/frames/frame_%06d.png' "$work" "$retrace")
+node "$here/page_tests.mjs" "$site" "$repository/tests/expected" "$work/shot.png" "$frame" "$moment_ms" "$@"
