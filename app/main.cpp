@@ -9,6 +9,7 @@
 #include "app/output_checks.h"
 #include "app/show_run.h"
 #include "app/window_run.h"
+#include "source_commit.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("quib %s\n", QUIB_VERSION);
+    std::printf("quib %s\nbuilt from source commit %s\n", QUIB_VERSION, QUIB_SOURCE_COMMIT);
     return 0;
   }
   if (!options->export_module_file.empty()) return export_embedded_module(options->export_module_file);

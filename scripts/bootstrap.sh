@@ -21,6 +21,7 @@ test_packages=(
   "${play_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   fonts-dejavu-core xvfb xauth ffmpeg emscripten chromium
+  file help2man man-db bsdextrautils lintian desktop-file-utils
 )
 web_packages=(cmake ninja-build emscripten)
 
@@ -92,6 +93,8 @@ case "$command" in
     configure "$build" -DQUIB_SANITIZE=OFF -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=ON -DQUIB_BUILD_TOOLS=ON
     cmake --build "$build" -j"$jobs"
     run_tests "$build"
+    # The Debian package, checked without installing it.
+    "$here/packaging/check_package.sh" "$build"
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
     configure "$build-sanitize" -DQUIB_SANITIZE=ON -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
     cmake --build "$build-sanitize" -j"$jobs"

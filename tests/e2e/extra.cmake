@@ -8,3 +8,9 @@ target_compile_definitions(write_expected_outputs PRIVATE
   QUIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(write_expected_outputs quib)
 quib_strict(write_expected_outputs)
+
+# The manual page that packaging/ makes from --help, when help2man is there.
+if(TARGET quib_man_page)
+  add_dependencies(${target} quib_man_page)
+  target_compile_definitions(${target} PRIVATE QUIB_MAN_PAGE="${CMAKE_BINARY_DIR}/packaging/quib.6")
+endif()
