@@ -1,5 +1,7 @@
 #include "platform/dos_memory.h"
 
+#include <algorithm>
+
 namespace pc {
 
 DosMemory::DosMemory() : memory_(CONVENTIONAL_PARAGRAPHS * 16u, 0) {
@@ -41,6 +43,37 @@ std::uint32_t DosMemory::largest_free() const {
   }
   if (CONVENTIONAL_PARAGRAPHS - cursor > best) best = CONVENTIONAL_PARAGRAPHS - cursor;
   return best;
+}
+
+void DosMemory::save_state(StateWriter& out) const {
+  out.put_vector(memory_);
+  out.put(static_cast<std::uint64_t>(blocks_.size()));
+  for (const auto& [start, paragraphs] : blocks_) {
+    out.put(start);
+    out.put(paragraphs);
+  }
+}
+
+bool DosMemory::restore_state(StateReader& in) {
+  std::vector<std::uint8_t> memory;
+  std::uint64_t count = 0;
+  if (!in.get_vector(memory, memory_.size()) || memory.size() != memory_.size() || !in.get(count) ||
+      count > CONVENTIONAL_PARAGRAPHS)
+    return false;
+  std::map<std::uint32_t, std::uint32_t> blocks;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint32_t start = 0, paragraphs = 0;
+    if (!in.get(start) || !in.get(paragraphs)) return false;
+    blocks[start] = paragraphs;
+  }
+  std::copy(memory.begin(), memory.end(), memory_.begin());
+  blocks_ = std::move(blocks);
+  return true;
+}
+
+void DosMemory::copy_contents(const DosMemory& other) {
+  std::copy(other.memory_.begin(), other.memory_.end(), memory_.begin());
+  blocks_ = other.blocks_;
 }
 
 }  // namespace pc

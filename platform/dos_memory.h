@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/state_bytes.h"
+
 namespace pc {
 
 inline constexpr std::uint32_t CONVENTIONAL_PARAGRAPHS = 640 * 1024 / 16;
@@ -21,6 +23,13 @@ class DosMemory {
 
   std::uint32_t largest_free() const;  // in paragraphs
   std::uint32_t blocks_in_use() const { return static_cast<std::uint32_t>(blocks_.size()); }
+
+  // The arena and its blocks, for snapshots. Restoring keeps the arena's storage
+  // where it is (the program holds pointers into it) and changes nothing when the
+  // bytes do not hold a whole arena.
+  void save_state(StateWriter& out) const;
+  bool restore_state(StateReader& in);
+  void copy_contents(const DosMemory& other);
 
  private:
   std::vector<std::uint8_t> memory_;

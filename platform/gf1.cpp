@@ -288,4 +288,41 @@ std::uint8_t Gf1::take_voice_irq() {
   return 0xFF;
 }
 
+void Gf1::save_state(StateWriter& out) const {
+  out.put(pitch_);
+  out.put_vector(dram_);
+  out.put(voices_);
+  out.put(voice_select_);
+  out.put(register_select_);
+  out.put(data_low_latch_);
+  out.put(dram_address_low_);
+  out.put(dram_address_high_);
+  out.put(reset_register_);
+  out.put(active_register_);
+  out.put(globals_);
+  out.put(mix_control_);
+  out.put(active_voices_);
+  out.put(run_start_);
+  out.put(run_frames_);
+  out.put(next_frame_time_);
+  out.put(frames_rendered_);
+  out.put_vector(output_);
+}
+
+bool Gf1::restore_state(StateReader& in) {
+  Gf1 chip;
+  chip.unheard_ = unheard_;
+  const bool whole = in.get(chip.pitch_) && in.get_vector(chip.dram_, GF1_DRAM_SIZE) &&
+                     chip.dram_.size() == GF1_DRAM_SIZE && in.get(chip.voices_) && in.get(chip.voice_select_) &&
+                     in.get(chip.register_select_) && in.get(chip.data_low_latch_) && in.get(chip.dram_address_low_) &&
+                     in.get(chip.dram_address_high_) && in.get(chip.reset_register_) &&
+                     in.get(chip.active_register_) && in.get(chip.globals_) && in.get(chip.mix_control_) &&
+                     in.get(chip.active_voices_) && in.get(chip.run_start_) && in.get(chip.run_frames_) &&
+                     in.get(chip.next_frame_time_) && in.get(chip.frames_rendered_) &&
+                     in.get_vector(chip.output_, std::size_t{1} << 24);
+  if (!whole) return false;
+  *this = std::move(chip);
+  return true;
+}
+
 }  // namespace pc

@@ -13,6 +13,7 @@
 
 #include "platform/gf1_voice.h"
 #include "platform/machine_time.h"
+#include "platform/state_bytes.h"
 
 namespace pc {
 
@@ -42,6 +43,7 @@ class Gf1 {
   // While nobody listens (a run skipping ahead), the voices move and ramp exactly
   // as they would but their samples are not computed: the output is silence.
   void set_unheard(bool unheard) { unheard_ = unheard; }
+  bool unheard() const { return unheard_; }
   // The current output frame rate in Hz (it follows the active-voice register).
   double frame_rate() const;
 
@@ -51,6 +53,12 @@ class Gf1 {
   std::int64_t frames_rendered() const { return frames_rendered_; }
   // Voice `index`'s (0..31) interpolated 16-bit sample at its current position, before gain.
   std::int32_t voice_sample(int index) const;
+
+  // Registers, voices, sample memory, frame timing and the output not yet taken,
+  // for snapshots. Whether anybody listens is the host's and stays as it is;
+  // restoring changes nothing when the bytes do not hold a whole chip.
+  void save_state(StateWriter& out) const;
+  bool restore_state(StateReader& in);
 
  private:
   void render_frames(std::int64_t count);

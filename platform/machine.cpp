@@ -232,4 +232,71 @@ void Machine::print(const char* dollar_terminated) {
   host_.print(out);
 }
 
+// ---- Snapshots ------------------------------------------------------------------
+
+void Machine::save_state(std::vector<std::uint8_t>& out) const {
+  StateWriter w(out);
+  w.put(now_);
+  w.put(line_open_);
+  w.put(vga_);
+  w.put(pit_);
+  dos_memory_.save_state(w);
+  w.put(gf1_ != nullptr);
+  if (gf1_) gf1_->save_state(w);
+  w.put(interrupts_enabled_);
+  w.put(pending_);
+  w.put(in_service_);
+  w.put(keyboard_latch_);
+  w.put(bios_keys_queued_);
+  w.put(dos_clock_ticks_);
+  w.put(next_retrace_);
+  w.put(last_status_read_);
+}
+
+bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  // Everything is read into copies first: a snapshot that does not fit changes nothing.
+  StateReader r(bytes.data(), bytes.size());
+  machine_ns now = 0, last_status_read = 0;
+  bool line_open = false, has_card = false, interrupts_enabled = false;
+  auto vga = std::make_unique<Vga>();
+  Pit pit;
+  DosMemory dos;
+  auto card = std::make_unique<Gf1>();
+  std::array<bool, IRQ_COUNT> pending{}, in_service{};
+  std::uint8_t keyboard_latch = 0;
+  int bios_keys_queued = 0;
+  std::int64_t dos_clock_ticks = 0, next_retrace = 0;
+  const bool read = r.get(now) && r.get(line_open) && r.get(*vga) && r.get(pit) && dos.restore_state(r) &&
+                    r.get(has_card) && (!has_card || card->restore_state(r)) && r.get(interrupts_enabled) &&
+                    r.get(pending) && r.get(in_service) && r.get(keyboard_latch) && r.get(bios_keys_queued) &&
+                    r.get(dos_clock_ticks) && r.get(next_retrace) && r.get(last_status_read) && r.at_end();
+  if (!read) {
+    error = "the machine's part of the snapshot is incomplete";
+    return false;
+  }
+  if (has_card != (gf1_ != nullptr)) {
+    error = has_card ? "the snapshot was taken with the sound card, and this run has none"
+                     : "the snapshot was taken without the sound card, and this run has one";
+    return false;
+  }
+  now_ = now;
+  line_open_ = line_open;
+  vga_ = *vga;
+  pit_ = pit;
+  dos_memory_.copy_contents(dos);
+  if (gf1_) {
+    card->set_unheard(gf1_->unheard());
+    *gf1_ = std::move(*card);
+  }
+  interrupts_enabled_ = interrupts_enabled;
+  pending_ = pending;
+  in_service_ = in_service;
+  keyboard_latch_ = keyboard_latch;
+  bios_keys_queued_ = bios_keys_queued;
+  dos_clock_ticks_ = dos_clock_ticks;
+  next_retrace_ = next_retrace;
+  last_status_read_ = last_status_read;
+  return true;
+}
+
 }  // namespace pc

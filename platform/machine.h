@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos_memory.h"
 #include "platform/gf1.h"
@@ -78,6 +79,15 @@ class Machine {
   bool interrupts_enabled() const { return interrupts_enabled_; }
   std::int64_t dos_clock_ticks() const { return dos_clock_ticks_; }
   int bios_keys_queued() const { return bios_keys_queued_; }
+
+  // The machine's state between two of the program's port calls, for snapshots:
+  // machine time, the devices (VGA memory and DAC, timer, DOS arena, the card), the
+  // interrupt controller and the keyboard. Not in it: the interrupt vectors, which
+  // the program installs at start-up and keeps to the end (a restore comes after a
+  // start-up), and the keys a host has scheduled, which belong to the host's run.
+  // Restoring takes all of it or, with a one-line `error`, nothing.
+  void save_state(std::vector<std::uint8_t>& out) const;
+  bool restore_state(const std::vector<std::uint8_t>& bytes, std::string& error);
 
   // Observers for tests and the timeline: every port access, and the end of every
   // timer interrupt.

@@ -1,0 +1,78 @@
+// The emulated PC's state as bytes, for snapshots: values appended one after the
+// other in the machine's own layout. A snapshot is only ever read back by the
+// build that wrote it (its header names the build), so plain copies of the
+// devices' fields are enough; a reader that runs out of bytes says so instead of
+// reading past them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace pc {
+
+class StateWriter {
+ public:
+  explicit StateWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+  void put_bytes(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out_.insert(out_.end(), bytes, bytes + size);
+  }
+  template <typename T>
+  void put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    put_bytes(&value, sizeof value);
+  }
+  template <typename T>
+  void put_vector(const std::vector<T>& values) {
+    put(static_cast<std::uint64_t>(values.size()));
+    put_bytes(values.data(), values.size() * sizeof(T));
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+class StateReader {
+ public:
+  StateReader(const std::uint8_t* data, std::size_t size) : at_(data), end_(data + size) {}
+
+  bool get_bytes(void* data, std::size_t size) {
+    if (failed_ || static_cast<std::size_t>(end_ - at_) < size) {
+      failed_ = true;
+      return false;
+    }
+    std::memcpy(data, at_, size);
+    at_ += size;
+    return true;
+  }
+  template <typename T>
+  bool get(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return get_bytes(&value, sizeof value);
+  }
+  // A vector of at most `most` elements.
+  template <typename T>
+  bool get_vector(std::vector<T>& values, std::size_t most) {
+    std::uint64_t size = 0;
+    if (!get(size) || size > most) {
+      failed_ = true;
+      return false;
+    }
+    values.resize(static_cast<std::size_t>(size));
+    return get_bytes(values.data(), values.size() * sizeof(T));
+  }
+
+  bool failed() const { return failed_; }
+  bool at_end() const { return at_ == end_; }
+
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+  bool failed_ = false;
+};
+
+}  // namespace pc
