@@ -51,7 +51,7 @@ foreach(file ${files})
     if(file MATCHES "^(app|web)/")
       set(allowed TRUE)
       if(NOT theirs STREQUAL "" AND NOT included MATCHES
-         "^(assets/|program/startup\\.h|program/show_events\\.h|sharing/work_share\\.h)")
+         "^(assets/|program/startup\\.h|program/show_events\\.h|program/show_state\\.h|sharing/work_share\\.h)")
         set(allowed FALSE)
       endif()
     elseif(file MATCHES "^platform/")

@@ -27,4 +27,11 @@ void set_scene_observer(scene_observer observer);
 // The program's side: a scene begins.
 void mark_scene_start(int scene);
 
+// Called between two frames of a scene, with its number: where the whole state can
+// be saved and a later run resumed (program/show_state.h). nullptr for nobody.
+using frame_boundary_observer = void (*)(int scene);
+void set_frame_boundary_observer(frame_boundary_observer observer);
+// The program's side: a scene's frame is done and its next not begun.
+void mark_frame_boundary(int scene);
+
 }  // namespace quib

@@ -9,6 +9,7 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/show_state.h"
 #include "render3d/meshes.h"
 #include "scenes/scenes.h"
 
@@ -64,7 +65,9 @@ void program_entry() {
 
   frame_ticks = 0;  // 13
   main_data.flash_level = 0;
-  run_scenes();
+  // A resumed run goes on from a saved frame boundary instead (show_state.h).
+  const int resumed_scene = take_resume();
+  run_scenes(resumed_scene == 0 ? 1 : resumed_scene, resumed_scene != 0);
   shutdown();
 }
 

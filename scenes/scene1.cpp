@@ -19,6 +19,7 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/show_events.h"
 #include "program/timeline.h"
 #include "render3d/rotation.h"
 #include "scenes/scenes.h"
@@ -190,8 +191,7 @@ void scene1_hand_over() {
 }
 
 void scene_1() {
-  while (!scene1_frame()) {
-  }
+  while (!scene1_frame()) mark_frame_boundary(1);
   scene1_hand_over();
 }
 

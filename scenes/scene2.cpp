@@ -17,6 +17,7 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/show_events.h"
 #include "program/timeline.h"
 #include "render3d/object_renderer.h"
 #include "scenes/scenes.h"
@@ -225,8 +226,7 @@ void scene2_hand_over() {
 }
 
 void scene_2() {
-  while (!scene2_frame()) {
-  }
+  while (!scene2_frame()) mark_frame_boundary(2);
   scene2_hand_over();
 }
 

@@ -14,6 +14,7 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/show_events.h"
 #include "program/timeline.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
@@ -292,8 +293,7 @@ void scene3_hand_over() {
 }
 
 void scene_3() {
-  while (!scene3_frame()) {
-  }
+  while (!scene3_frame()) mark_frame_boundary(3);
   scene3_hand_over();
 }
 

@@ -16,6 +16,7 @@
 #include "core/vga_output.h"
 #include "core/word16.h"
 #include "music/music.h"
+#include "program/show_events.h"
 #include "program/timeline.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
@@ -145,8 +146,7 @@ void scene4_hand_over() {
 }
 
 void scene_4() {
-  while (!scene4_frame()) {
-  }
+  while (!scene4_frame()) mark_frame_boundary(4);
   scene4_hand_over();
 }
 

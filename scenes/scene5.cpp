@@ -16,6 +16,7 @@
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/show_events.h"
 #include "program/shutdown.h"
 #include "program/timeline.h"
 #include "render3d/landscape.h"
@@ -172,7 +173,10 @@ void scene5_frame() {
 }
 
 void scene_5() {
-  for (;;) scene5_frame();
+  for (;;) {
+    scene5_frame();
+    mark_frame_boundary(5);
+  }
 }
 
 }  // namespace quib

@@ -3,12 +3,12 @@
 
 namespace quib {
 
-void run_scenes() {
+void run_scenes(int first, bool resumed) {
   void (*const scenes[])() = {scene_1, scene_2, scene_3, scene_4, scene_5};
-  int number = 1;
-  for (auto scene : scenes) {
-    mark_scene_start(number++);
-    scene();
+  for (int number = first; number <= 5; ++number) {
+    // A resumed scene began in the run that was saved: it goes on at its next frame.
+    if (!resumed || number != first) mark_scene_start(number);
+    scenes[number - 1]();
   }
 }
 

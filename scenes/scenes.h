@@ -10,7 +10,8 @@ void scene_3();  // the feedback scene and the refracted poem, until song_order 
 void scene_4();  // the rolling landscape, until song_order 38
 void scene_5();  // the turntable, the greetings and the fade, until the last row
 
-// All five in order, each announced to the timeline as it begins.
-void run_scenes();
+// The scenes in order from `first`, each announced to the timeline as it begins;
+// `resumed`: the first one goes on from a restored frame boundary, begun already.
+void run_scenes(int first = 1, bool resumed = false);
 
 }  // namespace quib

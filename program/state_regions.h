@@ -1,0 +1,25 @@
+// The program's variables that a snapshot saves as they are (program/show_state.h):
+// one list per group of headers, since the 2D effects' and the polygon filler's
+// headers cannot be read together (each has its own Corner).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quib {
+
+struct StateRegion {
+  const char* name;
+  void* data;
+  std::size_t size;
+};
+
+template <typename T>
+StateRegion state_region(const char* name, T& variable) {
+  return {name, &variable, sizeof variable};
+}
+
+// The 2D effects' tables (fx2d/).
+std::vector<StateRegion> effects_2d_state_regions();
+
+}  // namespace quib
