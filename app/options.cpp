@@ -13,8 +13,10 @@ const char* const HELP_TEXT =
     "\n"
     "  --fullscreen          start in fullscreen\n"
     "  --no-sound            run as if no sound card were fitted: silent, same timing\n"
-    "  --start-at WHERE      join the show at scene 1 to 5 or at song position\n"
-    "                        order:N; it runs unseen up to there, so nothing differs\n"
+    "  --start-at WHERE      join the show at scene 1 to 5, at song position order:N\n"
+    "                        or at a time (95.5s); it runs unseen up to there, from\n"
+    "                        the nearest snapshot in the cache when there is one,\n"
+    "                        so nothing differs\n"
     "  --record FILE         render the show offline to a video file: H.264 at\n"
     "                        70.086 fps, 4:3, with 48 kHz sound (FLAC in .mkv,\n"
     "                        AAC in .mp4)\n"
@@ -35,6 +37,8 @@ const char* const HELP_TEXT =
     "                        any offline run, keeping what it made; a second\n"
     "                        signal ends it at once, removing unfinished files)\n"
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
+    "  --no-cache            neither read nor keep snapshots in the cache\n"
+    "                        ($XDG_CACHE_HOME/quib, else ~/.cache/quib)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";
 
@@ -109,6 +113,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.help = true;
     else if (arg == "--version")
       o.version = true;
+    else if (arg == "--no-cache")
+      o.no_cache = true;
     else if (arg == "--headless")
       o.headless = true;
     else if (arg == "--fullscreen")

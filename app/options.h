@@ -31,6 +31,7 @@ struct Options {
   std::optional<std::int64_t> screenshot_at_ms;
   std::string screenshot_file;
   std::optional<StartPoint> start_at;
+  bool no_cache = false;
   bool help = false;
   bool version = false;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "program/show_state.h"
 #include "program/startup.h"
 
 namespace quib::app {
@@ -33,7 +34,27 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options)
                pc::MachineConfig{options.no_sound ? std::uint16_t{0} : CARD_BASE, false}),
       watch_(machine_) {
   if (options.esc_at_ms) press_esc(machine_, *options.esc_at_ms * pc::NS_PER_MS);
+  if (options.no_cache) return;
+  const bool card = !options.no_sound;
+  cache_ = std::make_unique<SnapshotCache>(card);
+  if (!cache_->usable()) return;
+  taker_ = std::make_unique<SnapshotTaker>(watch_, *cache_, card);
+  if (!options.start_at || !options.timeline_file.empty()) return;
+  resume_from_ = cache_->before(*options.start_at);
+  if (!resume_from_) return;
+  // After its start-up the program takes the snapshot's state instead of beginning
+  // scene 1; a state that does not fit leaves the run going from the start.
+  set_resume_hook([this] {
+    std::string error;
+    if (!machine_.restore_state(resume_from_->machine, error)) return 0;
+    const int scene = restore_program_state(resume_from_->program, error);
+    if (scene != 0) resumed_at_ = resume_from_->time;
+    resume_from_.reset();
+    return scene;
+  });
 }
+
+ShowRun::~ShowRun() { set_resume_hook(nullptr); }
 
 void ShowRun::on_join(std::function<void()> joined) {
   if (!options_.start_at) {

@@ -1,6 +1,8 @@
 // One run of the show: a fresh machine behind the host that shows it, with the
 // watch that the timeline and the start point use. With a start point the show
-// runs unseen behind a skip-ahead host until it gets there.
+// runs unseen behind a skip-ahead host until it gets there, from the newest
+// snapshot before it in the cache when there is one (not with --timeline, whose
+// file tells the whole run). The run keeps snapshots in the cache as it goes.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,8 @@
 
 #include "app/options.h"
 #include "app/show_watch.h"
+#include "app/snapshot_cache.h"
+#include "app/snapshot_taker.h"
 #include "platform/hosts/skip_ahead_host.h"
 #include "platform/machine.h"
 
@@ -23,6 +27,7 @@ void press_esc(pc::Machine& machine, pc::machine_ns at);
 class ShowRun {
  public:
   ShowRun(pc::Host& shown, const Options& options);
+  ~ShowRun();
 
   pc::Machine& machine() { return machine_; }
   ShowWatch& watch() { return watch_; }
@@ -36,12 +41,18 @@ class ShowRun {
   int run();
   // False when the show ended before the start point.
   bool joined() const { return !skip_ || skip_->reached(); }
+  // Where the run began: 0 from power-on, else the snapshot's machine time.
+  pc::machine_ns resumed_at() const { return resumed_at_; }
 
  private:
   const Options& options_;
   std::unique_ptr<pc::SkipAheadHost> skip_;
   pc::Machine machine_;
   ShowWatch watch_;
+  std::unique_ptr<SnapshotCache> cache_;
+  std::unique_ptr<SnapshotTaker> taker_;
+  std::optional<ShowSnapshot> resume_from_;
+  pc::machine_ns resumed_at_ = 0;
 };
 
 }  // namespace quib::app

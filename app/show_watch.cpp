@@ -12,6 +12,7 @@ ShowWatch* active_watch = nullptr;
 ShowWatch::ShowWatch(pc::Machine& machine) : machine_(machine) {
   active_watch = this;
   set_scene_observer(&ShowWatch::scene_started);
+  set_frame_boundary_observer(&ShowWatch::frame_boundary);
   machine_.after_timer_interrupt = [this] {
     for (auto& watcher : interrupt_watchers_) watcher();
   };
@@ -22,12 +23,18 @@ ShowWatch::~ShowWatch() {
   if (active_watch == this) {
     active_watch = nullptr;
     set_scene_observer(nullptr);
+    set_frame_boundary_observer(nullptr);
   }
 }
 
 void ShowWatch::scene_started(int scene) {
   if (active_watch == nullptr) return;
   for (auto& watcher : active_watch->scene_watchers_) watcher(scene);
+}
+
+void ShowWatch::frame_boundary(int scene) {
+  if (active_watch == nullptr) return;
+  for (auto& watcher : active_watch->boundary_watchers_) watcher(scene);
 }
 
 }  // namespace quib::app

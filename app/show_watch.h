@@ -21,13 +21,19 @@ class ShowWatch {
   void on_scene(std::function<void(int)> watcher) { scene_watchers_.push_back(std::move(watcher)); }
   // Called at the end of every timer interrupt (the player has run by then).
   void on_timer_interrupt(std::function<void()> watcher) { interrupt_watchers_.push_back(std::move(watcher)); }
+  // Called between two frames of a scene (where snapshots are taken), with its number.
+  void on_frame_boundary(std::function<void(int)> watcher) { boundary_watchers_.push_back(std::move(watcher)); }
+
+  pc::Machine& machine() { return machine_; }
 
  private:
   static void scene_started(int scene);
+  static void frame_boundary(int scene);
 
   pc::Machine& machine_;
   std::vector<std::function<void(int)>> scene_watchers_;
   std::vector<std::function<void()>> interrupt_watchers_;
+  std::vector<std::function<void(int)>> boundary_watchers_;
 };
 
 }  // namespace quib::app

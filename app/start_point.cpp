@@ -1,5 +1,6 @@
 #include "app/start_point.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "program/show_events.h"
@@ -7,6 +8,9 @@
 namespace quib::app {
 
 namespace {
+
+// Times past the show's end (157 s) are refused: nothing would be shown.
+constexpr int SHOW_MS_MOST = 157'000;
 
 bool parse_small_number(std::string_view text, int& out) {
   if (text.empty() || text.size() > 4) return false;
@@ -22,7 +26,11 @@ bool parse_small_number(std::string_view text, int& out) {
 }  // namespace
 
 std::string StartPoint::text() const {
-  return kind == Kind::scene ? "scene " + std::to_string(number) : "order:" + std::to_string(number);
+  if (kind == Kind::scene) return "scene " + std::to_string(number);
+  if (kind == Kind::order) return "order:" + std::to_string(number);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%d.%03ds", number / 1000, number % 1000);
+  return seconds;
 }
 
 std::optional<StartPoint> parse_start_point(std::string_view text, std::string& error) {
@@ -37,8 +45,27 @@ std::optional<StartPoint> parse_start_point(std::string_view text, std::string& 
     }
     return start;
   }
+  if (!text.empty() && text.back() == 's') {
+    // Seconds, with up to three decimals: whole milliseconds of machine time.
+    const std::string_view seconds = text.substr(0, text.size() - 1);
+    const auto point = seconds.find('.');
+    const std::string_view whole = seconds.substr(0, point);
+    std::string fraction(point == std::string_view::npos ? "" : seconds.substr(point + 1));
+    int s = 0, ms = 0;
+    const bool fits = parse_small_number(whole, s) && fraction.size() <= 3 &&
+                      (point == std::string_view::npos || !fraction.empty()) &&
+                      (fraction.empty() || parse_small_number(fraction.append(3 - fraction.size(), '0'), ms));
+    if (!fits || s * 1000 + ms > SHOW_MS_MOST) {
+      error = "--start-at takes a time in seconds from 0s to " + std::to_string(SHOW_MS_MOST / 1000) +
+              "s (up to three decimals), not '" + std::string(text) + "'";
+      return std::nullopt;
+    }
+    start.kind = StartPoint::Kind::time;
+    start.number = s * 1000 + ms;
+    return start;
+  }
   if (!parse_small_number(text, start.number) || start.number < 1 || start.number > 5) {
-    error = "--start-at takes a scene from 1 to 5 or order:N, not '" + std::string(text) + "'";
+    error = "--start-at takes a scene from 1 to 5, order:N or a time such as 95.5s, not '" + std::string(text) + "'";
     return std::nullopt;
   }
   return start;
@@ -54,6 +81,14 @@ void watch_for_start(ShowWatch& watch, const StartPoint& start, std::function<vo
   if (start.kind == StartPoint::Kind::scene) {
     watch.on_scene([fire, scene = start.number](int s) mutable {
       if (s == scene) fire();
+    });
+    return;
+  }
+  if (start.kind == StartPoint::Kind::time) {
+    pc::Machine& machine = watch.machine();
+    const pc::machine_ns at = start.number * pc::NS_PER_MS;
+    watch.on_timer_interrupt([fire, at, &machine]() mutable {
+      if (machine.now() >= at) fire();
     });
     return;
   }

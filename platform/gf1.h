@@ -40,6 +40,8 @@ class Gf1 {
   void advance(machine_ns now);
   // Moves the rendered stereo frames (interleaved left, right) to the end of `out`.
   void take_output(std::vector<std::int16_t>& out);
+  // Forgets the rendered frames nobody takes.
+  void drop_output() { output_.clear(); }
   // While nobody listens (a run skipping ahead), the voices move and ramp exactly
   // as they would but their samples are not computed: the output is silence.
   void set_unheard(bool unheard) { unheard_ = unheard; }

@@ -95,8 +95,8 @@ std::vector<std::uint8_t> save_program_state(int scene) {
   for (const StateRegion& r : regions) at = put(at, r.data, r.size);
   const MeshOffsets offsets = mesh_offsets();
   at = put(at, &offsets, sizeof offsets);
-  // The player's variables, but for its pointers into its DOS blocks, which stay
-  // the resumed run's own.
+  // The player's variables, but for its pointers (into its DOS blocks, and the
+  // timer vector it found), which stay the resumed run's own.
   put(at, &music_data, sizeof music_data);
   return out;
 }
@@ -129,6 +129,7 @@ int restore_program_state(const std::vector<std::uint8_t>& bytes, std::string& e
   std::memcpy(static_cast<void*>(&music), at, sizeof music);
   music.pattern_block = music_data.pattern_block;
   music.staging_buffer = music_data.staging_buffer;
+  music.saved_timer_vector = music_data.saved_timer_vector;
   music_data = music;
   return scene;
 }

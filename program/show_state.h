@@ -4,9 +4,9 @@
 // player's) and the scene that runs. With the machine's own state
 // (pc::Machine::save_state) it is a snapshot from which the show goes on exactly.
 //
-// Not in it: what start-up sets and nothing changes after (the interrupt vectors,
-// the saved keyboard vector, the player's blocks in DOS memory, which a resumed
-// run's start-up sets alike), and what a frame writes before it reads it (the
+// Not in it: what start-up sets and nothing changes after (the interrupt vectors
+// and the ones the program saved, the player's blocks in DOS memory: pointers,
+// which a resumed run's start-up sets alike for its own process), and what a frame writes before it reads it (the
 // scenes' per-frame mapping tables, the depth sort's and the feedback filter's
 // working space).
 #pragma once

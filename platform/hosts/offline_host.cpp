@@ -31,7 +31,12 @@ void OfflineHost::save_frame(const Snapshot& snapshot) {
 }
 
 void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
-  if (options_.collect_sound) collect(machine);
+  if (options_.collect_sound) {
+    collect(machine);
+  } else if (machine.gf1() != nullptr) {
+    // Nobody listens: the chip's output would pile up for the whole show.
+    machine.gf1()->drop_output();
+  }
   if (on_paced) on_paced(machine);
 }
 

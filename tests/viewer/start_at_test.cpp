@@ -1,7 +1,9 @@
-// --start-at: the show runs unseen up to the start point, so from there on every
-// frame is the full run's.
+// --start-at: the show runs unseen up to the start point, from power-on or from a
+// snapshot in the cache, so from there on every frame and every sample is the full
+// run's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,8 +61,84 @@ INSTANTIATE_TEST_SUITE_P(Points, StartAt,
                                            StartCase{"order", "order:8", 23400, "frame_001620.png"}),
                          [](const auto& point) { return std::string(point.param.name); });
 
+// A run with a cache of its own (or --no-cache): quib with its arguments.
+std::string with_cache(const ScratchFolder& cache, const std::string& args) {
+  return "env XDG_CACHE_HOME=" + cache.path().string() + " " + quib() + " " + args + " 2>&1";
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The snapshot files the cache holds.
+std::vector<std::filesystem::path> snapshot_files(const ScratchFolder& cache) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(cache.path()))
+    if (entry.path().extension() == ".snap") files.push_back(entry.path());
+  return files;
+}
+
+TEST(StartAt, FromTheSnapshotCacheEveryFrameAndSampleIsTheSame) {
+  ScratchFolder dir("cached-start");
+  ScratchFolder cache("snapshot-cache");
+  // A whole run fills the cache.
+  ASSERT_EQ(run_command(with_cache(cache, "--headless")).exit_code, 0);
+  ASSERT_GT(snapshot_files(cache).size(), 40u);
+  for (const char* where : {"4", "order:53", "150.5s"}) {
+    SCOPED_TRACE(where);
+    const std::string joined = std::string(" --start-at ") + where + " --esc-at 156000 --every 50 --frames ";
+    ASSERT_EQ(
+        run_command(with_cache(cache, "--no-cache" + joined + dir / "power-on" + " --wav " + dir / "a.wav")).exit_code,
+        0);
+    ASSERT_EQ(run_command(with_cache(cache, joined + dir / "cached" + " --wav " + dir / "b.wav")).exit_code, 0);
+    const auto from_power_on = saved_frames(dir.path() / "power-on");
+    ASSERT_FALSE(from_power_on.empty());
+    EXPECT_TRUE(saved_frames(dir.path() / "cached") == from_power_on);
+    EXPECT_TRUE(file_bytes(dir / "a.wav") == file_bytes(dir / "b.wav"));
+    std::filesystem::remove_all(dir.path() / "power-on");
+    std::filesystem::remove_all(dir.path() / "cached");
+  }
+}
+
+TEST(StartAt, ADamagedOrForeignSnapshotIsRemovedWithOneLineAndTheShowGoesOn) {
+  ScratchFolder cache("damaged-cache");
+  ASSERT_EQ(run_command(with_cache(cache, "--headless --esc-at 20000")).exit_code, 0);
+  auto files = snapshot_files(cache);
+  ASSERT_GE(files.size(), 3u);
+  // By machine time, which names them.
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return std::stoll(a.stem().string()) < std::stoll(b.stem().string()); });
+  // The newest three: cut short, one byte changed, not a snapshot at all.
+  const auto newest = [&](int k) { return files[files.size() - 1 - static_cast<std::size_t>(k)]; };
+  std::string bytes = file_bytes(newest(0).string());
+  std::ofstream(newest(0), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  bytes = file_bytes(newest(1).string());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+  std::ofstream(newest(1), std::ios::binary) << bytes;
+  std::ofstream(newest(2), std::ios::binary) << "not a snapshot";
+  const auto r = run_command(with_cache(cache, "--headless --start-at 25s --esc-at 26000"));
+  EXPECT_EQ(r.exit_code, 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NE(r.out.find("removed " + newest(k).string()), std::string::npos) << r.out;
+    // And kept anew by the run, which passed those moments again.
+    EXPECT_TRUE(std::filesystem::exists(newest(k)));
+  }
+}
+
+TEST(StartAt, ACacheThatCannotBeWrittenOnlyCostsSpeed) {
+  ScratchFolder dir("unwritable-cache");
+  std::ofstream(dir / "quib") << "a file where the cache folder would be";
+  const auto r = run_command("env XDG_CACHE_HOME=" + dir.path().string() + " " + quib() +
+                             " --headless --start-at 2 --esc-at 15000 2>&1 >/dev/null");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("quib: cannot use the snapshot cache", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+}
+
 TEST(StartAt, UnknownStartPointsAreRefusedOnOneLine) {
-  for (const char* where : {"0", "6", "order:54", "order:", "order:x", "scene2", "-1"}) {
+  for (const char* where :
+       {"0", "6", "order:54", "order:", "order:x", "scene2", "-1", "95.5", "1.2345s", "158s", ".5s", "1.s", "s"}) {
     const auto r = run_command(quib() + " --headless --start-at " + where + " 2>&1 >/dev/null");
     EXPECT_EQ(r.exit_code, 2) << where;
     EXPECT_EQ(r.out.rfind("quib: --start-at", 0), 0u) << r.out;

@@ -1,0 +1,29 @@
+// Which frame boundaries of a run are kept as snapshots: the first after each scene
+// start and each song position start (where --start-at joins), and one every
+// SNAPSHOT_EVERY of machine time in between (for a start at any time).
+#pragma once
+
+#include "app/show_watch.h"
+#include "app/snapshot_cache.h"
+
+namespace quib::app {
+
+inline constexpr pc::machine_ns SNAPSHOT_EVERY = 5 * pc::NS_PER_SECOND;
+
+class SnapshotTaker {
+ public:
+  // Watches `watch`'s run, storing into `cache`; `card`: the run has the card.
+  SnapshotTaker(ShowWatch& watch, SnapshotCache& cache, bool card);
+
+ private:
+  void at_boundary(int scene);
+
+  pc::Machine& machine_;
+  SnapshotCache& cache_;
+  bool card_;
+  int last_scene_ = 0;
+  int last_order_ = -1;
+  pc::machine_ns last_time_ = 0;
+};
+
+}  // namespace quib::app
