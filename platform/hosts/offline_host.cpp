@@ -31,13 +31,10 @@ void OfflineHost::save_frame(const Snapshot& snapshot) {
 }
 
 void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
-  if (options_.collect_sound) {
-    collect(machine);
-  } else if (machine.gf1() != nullptr) {
-    // Nobody listens: the chip's output would pile up for the whole show.
-    machine.gf1()->drop_output();
-  }
+  if (options_.collect_sound) collect(machine);
   if (on_paced) on_paced(machine);
+  // What nobody took would pile up for the whole show.
+  if (!options_.collect_sound && machine.gf1() != nullptr) machine.gf1()->drop_output();
 }
 
 void OfflineHost::print(std::string_view text) {
