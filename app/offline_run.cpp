@@ -192,7 +192,7 @@ int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
 }
 
 int OfflineRun::run() {
-  pc::OfflineHost host(pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording()});
+  pc::OfflineHost host(pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording(), o_.volume_db});
   ShowRun show(host, o_);
   wire(show, host);
   const int code = show.run();

@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "platform/line_out.h"
 
 namespace quib::app {
 
@@ -13,6 +16,8 @@ const char* const HELP_TEXT =
     "\n"
     "  --fullscreen          start in fullscreen\n"
     "  --no-sound            run as if no sound card were fitted: silent, same timing\n"
+    "  --volume DB           louder or softer than the card's line out, in dB\n"
+    "                        (-30 to +12; the window, --wav and --record)\n"
     "  --start-at WHERE      join the show at scene 1 to 5, at song position order:N\n"
     "                        or at a time (95.5s); it runs unseen up to there, from\n"
     "                        the nearest snapshot in the cache when there is one,\n"
@@ -60,6 +65,18 @@ bool parse_number(std::string_view text, std::int64_t most, std::int64_t& out) {
     value = value * 10 + digit;
   }
   out = value;
+  return true;
+}
+
+// A decimal with an optional sign and fraction, such as -6, +2.5 or 0.
+bool parse_decibels(std::string_view text, double& out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  double value = 0.0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (failure != std::errc() || end != text.data() + text.size()) return false;
+  out = negative ? -value : value;
   return true;
 }
 
@@ -121,7 +138,15 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.fullscreen = true;
     else if (arg == "--no-sound")
       o.no_sound = true;
-    else if (arg == "--frames") {
+    else if (arg == "--volume") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      if (!parse_decibels(text, o.volume_db) || o.volume_db < pc::LineOut::LEAST_TRIM_DB ||
+          o.volume_db > pc::LineOut::MOST_TRIM_DB) {
+        error = "--volume takes a level in dB from -30 to +12, not '" + text + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--frames") {
       if (!name(o.frames_dir)) return std::nullopt;
     } else if (arg == "--timeline") {
       if (!name(o.timeline_file)) return std::nullopt;

@@ -17,6 +17,7 @@ struct Options {
   bool headless = false;
   bool fullscreen = false;
   bool no_sound = false;
+  double volume_db = 0.0;  // the trim on the card's line out
   std::string frames_dir;
   int every = 1;
   std::optional<std::int64_t> esc_at_ms;

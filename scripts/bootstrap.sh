@@ -19,7 +19,7 @@ play_packages=(
 )
 test_packages=(
   "${play_packages[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev libxmp-dev
   fonts-dejavu-core xvfb xauth ffmpeg emscripten chromium
   file help2man man-db bsdextrautils lintian desktop-file-utils
 )

@@ -55,7 +55,8 @@ std::string missing_display() {
 
 }  // namespace
 
-LiveHost::LiveHost(Options options) : options_(options), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
+LiveHost::LiveHost(Options options)
+    : options_(options), line_out_(options.volume_db), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
   // Without a Wayland session, trying Wayland only prints the client library's
   // complaints: X11, else the console.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && !is_set("WAYLAND_DISPLAY"))
@@ -255,6 +256,7 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
     sound_origin_ += static_cast<machine_ns>(static_cast<double>(chip_sound_.size() / 2) * 1e9 / card->frame_rate());
     return;
   }
+  line_out_.apply(chip_sound_);
   device_sound_.clear();
   resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
   if (device_sound_.empty()) return;

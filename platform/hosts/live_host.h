@@ -17,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/hosts/text_screen.h"
+#include "platform/line_out.h"
 #include "platform/resampler.h"
 
 struct SDL_Window;
@@ -30,6 +31,7 @@ class LiveHost : public Host {
   struct Options {
     bool fullscreen = false;
     bool sound = true;
+    double volume_db = 0.0;  // the trim on the card's line out
   };
 
   // Opens the window (and the sound device, if asked); on failure `error()` says why.
@@ -81,6 +83,7 @@ class LiveHost : public Host {
   SDL_Texture* overlay_ = nullptr;     // the frame counter's line
   std::uint32_t audio_device_ = 0;
   Resampler resampler_;
+  LineOut line_out_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
   std::int64_t queued_frames_ = 0;   // 48 kHz frames handed to the device so far
   std::int64_t sound_queue_frames_;  // how much is kept queued ahead of the listener

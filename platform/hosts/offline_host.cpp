@@ -8,7 +8,7 @@
 
 namespace pc {
 
-OfflineHost::OfflineHost(Options options) : options_(std::move(options)) {
+OfflineHost::OfflineHost(Options options) : options_(std::move(options)), line_out_(options_.volume_db) {
   if (options_.every < 1) options_.every = 1;
 }
 
@@ -49,6 +49,7 @@ void OfflineHost::collect(Machine& machine) {
   chip_sound_.clear();
   card->take_output(chip_sound_);
   if (chip_sound_.empty()) return;
+  line_out_.apply(chip_sound_);
   // The chip computes output frame k at the end of its period, k + 1 periods into
   // its run; the resampler counts sample k from the period's start. One leading
   // frame (held from the first) lines the two up, so that 48 kHz sample n is what

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/line_out.h"
 #include "platform/resampler.h"
 
 namespace pc {
@@ -19,6 +20,7 @@ class OfflineHost : public Host {
     std::string frames_dir;  // save frames 0, every, 2 x every, ... here, if not empty
     int every = 1;
     bool collect_sound = false;
+    double volume_db = 0.0;  // the trim on the card's line out
   };
 
   explicit OfflineHost(Options options);
@@ -28,7 +30,8 @@ class OfflineHost : public Host {
   void paced(Machine& machine, machine_ns now) override;
   void print(std::string_view text) override;
 
-  // The card's sound so far, resampled to 48 kHz stereo (interleaved).
+  // The card's sound so far, from its line out, resampled to 48 kHz stereo
+  // (interleaved).
   std::vector<std::int16_t>& sound() { return sound_; }
   // Takes what the card has rendered up to now.
   void collect(Machine& machine);
@@ -50,6 +53,7 @@ class OfflineHost : public Host {
   void save_frame(const Snapshot& snapshot);
 
   Options options_;
+  LineOut line_out_;
   Resampler resampler_;
   double stream_rate_ = 0.0;  // the chip's frame rate the resampler's stream runs at
   std::vector<std::int16_t> chip_sound_, sound_;

@@ -156,6 +156,7 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
   }
   if (queued_frames_ == 0)
     sound_origin_ = machine.now() - static_cast<machine_ns>(frames_ns(static_cast<double>(frames), rate_));
+  line_out_.apply(chip_sound_);
   page::queue_sound(chip_sound_.data(), static_cast<int>(frames), rate_);
   queued_frames_ += frames;
   if (!sound_playing_ && static_cast<double>(queued_frames_) - heard_frames() >=

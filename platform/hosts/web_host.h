@@ -17,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/hosts/text_screen.h"
+#include "platform/line_out.h"
 
 namespace pc {
 
@@ -67,6 +68,7 @@ class WebHost : public Host {
   int dry_outs_ = 0;
   bool sound_playing_ = false;
   machine_ns sound_origin_ = 0;  // machine time of the first frame handed over
+  LineOut line_out_;             // the card's own: the page has no volume of its own
   std::vector<std::int16_t> chip_sound_;
 
   bool started_ = false;

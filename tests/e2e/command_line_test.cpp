@@ -45,7 +45,7 @@ TEST(CommandLine, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option : {"--fullscreen", "--no-sound", "--start-at", "--record", "--record-size", "--lossless",
                              "--screenshot-at", "--headless", "--wav", "--timeline", "--frames", "--every", "--esc-at",
-                             "--export-module", "--help", "--version"})
+                             "--export-module", "--help", "--version", "--volume"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -83,6 +83,13 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--esc-at 99999999999999999 --headless", "not '99999999999999999'"},
       {"--screenshot-at 9223372036854775807 s.png", "--screenshot-at takes a machine time in ms"},
       {"--record v.mkv --record-size 99999999999999999999x2", "--record-size takes an even WIDTHxHEIGHT"},
+      {"--headless --volume", "--volume needs a value"},
+      {"--headless --volume 12.5", "--volume takes a level in dB from -30 to +12, not '12.5'"},
+      {"--headless --volume -31", "not '-31'"},
+      {"--headless --volume 6dB", "not '6dB'"},
+      {"--headless --volume 1e1", "not '1e1'"},
+      {"--headless --volume --6", "not '--6'"},
+      {"--headless --volume nan", "not 'nan'"},
       {"--frames /tmp", "need an offline run"},
       {"--headless --wav ''", "--wav takes a file name, not ''"},
       {"--wav ''", "--wav takes a file name, not ''"},

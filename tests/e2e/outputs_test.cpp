@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,27 @@ TEST(Outputs, AWavFileGivesItsTrueLengths) {
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(le32(wav, 4), wav.size() - 8);
   EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+}
+
+// The same stretch of the show with the level trimmed: every sample scaled, so the
+// power falls by the decibels asked for.
+TEST(Outputs, VolumeTrimsTheWavLevel) {
+  ScratchFolder dir("wav-volume");
+  ASSERT_EQ(quib_run("--headless --esc-at 16000 --wav " + dir / "card.wav").exit_code, 0);
+  ASSERT_EQ(quib_run("--headless --esc-at 16000 --volume -12 --wav " + dir / "trimmed.wav").exit_code, 0);
+  auto power = [](const std::string& wav) {
+    double sum = 0.0;
+    for (std::size_t at = 44; at + 1 < wav.size(); at += 2) {
+      const double v = static_cast<std::int16_t>(static_cast<unsigned char>(wav[at]) | wav[at + 1] << 8);
+      sum += v * v;
+    }
+    return sum;
+  };
+  const std::string card = contents(dir.path() / "card.wav");
+  const std::string trimmed = contents(dir.path() / "trimmed.wav");
+  ASSERT_EQ(card.size(), trimmed.size());
+  ASSERT_GT(power(card), 0.0);
+  EXPECT_NEAR(10.0 * std::log10(power(trimmed) / power(card)), -12.0, 0.1);
 }
 
 // The reader goes after one byte: the next writes fail, which is said on one

@@ -10,30 +10,19 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "tests/module/module_cells.h"
 
 namespace {
 
-constexpr int CHANNELS = 6;
-constexpr int PATTERNS = 20;
-constexpr std::size_t HEADER = 1084;
-constexpr std::size_t PATTERN_BYTES = 64 * CHANNELS * 4;
-
-const std::uint8_t* module() { return assets::module_file; }
+using module_bytes::Cell;
+using module_bytes::cell;
+using module_bytes::CHANNELS;
+using module_bytes::HEADER;
+using module_bytes::module;
+using module_bytes::PATTERN_BYTES;
+using module_bytes::PATTERNS;
 
 int word_at(std::size_t offset) { return module()[offset] * 256 + module()[offset + 1]; }
-
-struct Cell {
-  int sample;
-  int period;
-  int effect;
-  int param;
-};
-
-Cell cell(int pattern, int row, int channel) {
-  const std::uint8_t* c = module() + HEADER + static_cast<std::size_t>(pattern) * PATTERN_BYTES +
-                          static_cast<std::size_t>(row * CHANNELS + channel) * 4;
-  return {(c[0] & 0xF0) | (c[2] >> 4), (c[0] & 0x0F) * 256 + c[1], c[2] & 0x0F, c[3]};
-}
 
 struct SampleRecord {
   int length_words;

@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::uint16_t BASE = 0x220;
 constexpr int STEP_RETRACE = 35;
-// A +127 byte at volume 0xEFF (half of full), panned hard left: 127 x 256 x 511 / 1024.
+// A +127 byte at volume 0xDFF (a quarter of full), panned hard left, comes from the
+// chip as 127 x 256 x 511 / 2048 = 8112, and the card's line out doubles it.
 constexpr int STEP_LEFT = 16224;
 
 pc::machine_ns step_time = 0;
@@ -40,7 +41,8 @@ void wait_retrace_start() {
 }
 
 // One voice holds a constant +127 at no volume; at the start of retrace 35 its
-// volume jumps to half of full (so that the resampler's ripple does not clip).
+// volume jumps to a quarter of full (so that, doubled, the resampler's ripple does
+// not clip).
 void step_program() {
   write8(0x4C, 0);
   write8(0x4C, 7);          // out of reset, converter on
@@ -60,7 +62,7 @@ void step_program() {
   write8(0x0C, 0);
   for (int k = 0; k < STEP_RETRACE; ++k) wait_retrace_start();
   step_time = pc::Machine::current().now();
-  write16(0x09, 0xEFF0);
+  write16(0x09, 0xDFF0);
   for (int k = 0; k < 20; ++k) wait_retrace_start();
   pc::dos_terminate(0);
 }

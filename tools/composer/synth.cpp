@@ -115,13 +115,18 @@ SynthesisedSample bass(std::size_t length) {
 // at period 428 it sounds C-2 an octave above the bass's C (261.3 Hz, two cents
 // low). In the 8192-byte loop the voices run 254, 255, 256, 257 and 258 whole
 // cycles, so each beats against the middle one a whole number of times and the
-// loop closes exactly. The attack is bright and settles by byte 4352.
+// loop closes exactly. The attack is bright and settles by byte 4352; meanwhile a
+// vibrato fades in. From there on the sound keeps moving with the loop: the
+// vibrato (two cycles a loop, about 3.5 Hz at A-4 and 7 Hz at A-5) and a slow
+// sweep of the low-pass (one cycle a loop) repeat whole in every pass.
 SynthesisedSample lead(std::size_t length) {
   constexpr std::size_t LOOP = 8192;
   constexpr int VOICES = 5;
   constexpr int CYCLES[VOICES] = {254, 255, 256, 257, 258};
   constexpr double LEVEL[VOICES] = {0.4, 0.7, 1.0, 0.7, 0.4};
   constexpr double PHASE[VOICES] = {0.13, 0.71, 0.0, 0.37, 0.89};
+  constexpr double VIBRATO_CYCLES = 2.0;    // per loop: whole, so the loop still closes
+  constexpr double VIBRATO_DEPTH = 0.0045;  // of the frequency: about 8 cents either way
   if (length < SETTLED_AT + LOOP) {
     throw std::runtime_error("lead: sample too short for its loop");
   }
@@ -129,11 +134,17 @@ SynthesisedSample lead(std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i);
     const double attack = settle(t / static_cast<double>(SETTLED_AT));
-    const double fc = 8.0 + 30.0 * attack * attack;
+    const double in_loop = t / static_cast<double>(LOOP);
+    const double sweep = 0.5 - 0.5 * sine_cycles(in_loop + 0.25);  // 0 at the loop's start, 1 halfway
+    const double fc = 7.0 + 5.0 * sweep + 30.0 * attack * attack;
+    // Phase modulation whose frequency deviation is VIBRATO_DEPTH, faded in
+    // with the attack: the integral of depth x sin is -depth x cos / (2 pi m).
+    const double wobble = (1.0 - attack) * VIBRATO_DEPTH * static_cast<double>(LOOP) /
+                          (2.0 * dsp::PI * VIBRATO_CYCLES) * (1.0 - sine_cycles(VIBRATO_CYCLES * in_loop + 0.25));
     double v = 0.0;
     for (int k = 0; k < VOICES; ++k) {
       const double step = static_cast<double>(CYCLES[k]) / static_cast<double>(LOOP);
-      const double theta = t * step + PHASE[k];
+      const double theta = (t + wobble) * step + PHASE[k];
       // Harmonics up to just below half the byte rate: nothing folds back.
       for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
         const double hd = static_cast<double>(h);
@@ -201,11 +212,14 @@ SynthesisedSample snare(std::size_t length) {
   return out;
 }
 
-// Sample 5: a hi-hat, written B-3: period 117, 30593 Hz: high-passed noise with a
-// fast decay and a faint longer tail. Written two octaves lower it plays four
-// times slower and darker, a short splash for accents.
+// Sample 5: a hi-hat, written B-3: period 117, 30593 Hz. Six square waves at
+// inharmonic pitches (the metal of a cymbal) and a little noise, high-passed
+// twice at about 6 kHz, with a fast decay and a faint longer tail. Written two
+// octaves lower it plays four times slower and darker, a short splash for accents.
 SynthesisedSample hihat(std::size_t length) {
   const double rate = rate_of_period(117.0);
+  constexpr int PARTIALS = 6;
+  constexpr double METAL_HZ[PARTIALS] = {821.0, 1217.0, 1479.0, 2091.0, 2160.0, 3203.0};
   dsp::Noise noise(0xC0FFEEu);
   std::vector<double> s(length);
   double low1 = 0.0;
@@ -214,7 +228,11 @@ SynthesisedSample hihat(std::size_t length) {
   const double k = c / (1.0 + c);
   for (std::size_t i = 0; i < length; ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double n = noise.next();
+    double metal = 0.0;
+    for (const double hz : METAL_HZ) {
+      metal += sine_cycles(hz * t) < 0.0 ? -1.0 : 1.0;
+    }
+    const double n = metal / PARTIALS + 0.45 * noise.next();
     low1 += k * (n - low1);
     const double high1 = n - low1;
     low2 += k * (high1 - low2);
