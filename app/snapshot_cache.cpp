@@ -1,12 +1,12 @@
 #include "app/snapshot_cache.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 namespace quib::app {
 
@@ -22,22 +22,29 @@ std::filesystem::path cache_root() {
   return {};
 }
 
-// A file name's machine time: digits then ".snap", nothing else.
-std::optional<pc::machine_ns> time_of(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  const std::string stem = file.stem().string();
-  if (file.extension() != SUFFIX || stem.empty() || stem.size() > 18) return std::nullopt;
-  for (const char c : stem)
-    if (c < '0' || c > '9') return std::nullopt;
-  return std::stoll(stem);
+// A file's name says where its snapshot is: "<machine time>-<scene>-<next song
+// position>.snap", so that choosing one reads no other.
+std::string name_for(const SnapshotCache::Entry& e) {
+  return std::to_string(e.time) + "-" + std::to_string(e.scene) + "-" + std::to_string(e.song_order) + SUFFIX;
+}
+
+std::optional<SnapshotCache::Entry> entry_of(const std::filesystem::path& file) {
+  if (file.extension() != SUFFIX) return std::nullopt;
+  long long time = -1;
+  int scene = 0, order = -1;
+  char end = 0;
+  if (std::sscanf(file.stem().string().c_str(), "%lld-%d-%d%c", &time, &scene, &order, &end) != 3 || time < 0 ||
+      scene < 1 || scene > 5 || order < 0 || order > 0xFFFF)
+    return std::nullopt;
+  return SnapshotCache::Entry{time, scene, static_cast<std::uint16_t>(order)};
 }
 
 // Whether a snapshot comes before the show gets to `start`.
-bool before_start(const ShowSnapshot& s, const StartPoint& start) {
+bool before_start(const SnapshotCache::Entry& e, const StartPoint& start) {
   switch (start.kind) {
-    case StartPoint::Kind::scene: return s.scene < start.number;
-    case StartPoint::Kind::order: return s.song_order <= start.number;  // position N not begun
-    case StartPoint::Kind::time: return s.time < start.number * pc::NS_PER_MS;
+    case StartPoint::Kind::scene: return e.scene < start.number;
+    case StartPoint::Kind::order: return e.song_order <= start.number;  // position N not begun
+    case StartPoint::Kind::time: return e.time < start.number * pc::NS_PER_MS;
   }
   return false;
 }
@@ -57,8 +64,8 @@ SnapshotCache::SnapshotCache(bool card) : card_(card) {
     return;
   }
   folder_ = folder;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
-    if (const auto t = time_of(entry.path())) kept_.insert(*t);
+  for (const auto& file : std::filesystem::directory_iterator(folder_, ec))
+    if (const auto e = entry_of(file.path())) kept_[e->time] = *e;
   writer_ = std::thread([this] { write_files(); });
 }
 
@@ -71,9 +78,7 @@ SnapshotCache::~SnapshotCache() {
   if (writer_.joinable()) writer_.join();
 }
 
-std::filesystem::path SnapshotCache::file_for(pc::machine_ns time) const {
-  return folder_ / (std::to_string(time) + SUFFIX);
-}
+std::filesystem::path SnapshotCache::file_for(const Entry& e) const { return folder_ / name_for(e); }
 
 void SnapshotCache::warn_once(const std::string& line) {
   if (warned_) return;
@@ -83,29 +88,27 @@ void SnapshotCache::warn_once(const std::string& line) {
 
 std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start) {
   std::lock_guard lock(mutex_);
-  // Newest first; the times of scene and song-position starts are only known
-  // inside the files, so each candidate is read until one comes before the start.
+  // The newest that comes before the start; one that cannot be read is removed
+  // and the next older one tried.
   for (auto it = kept_.rbegin(); it != kept_.rend();) {
-    const pc::machine_ns time = *it;
-    if (start.kind == StartPoint::Kind::time && time >= start.number * pc::NS_PER_MS) {
+    const Entry e = it->second;
+    if (!before_start(e, start)) {
       ++it;
       continue;
     }
-    const std::filesystem::path file = file_for(time);
+    const std::filesystem::path file = file_for(e);
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     auto snapshot = decode_snapshot(bytes, error);
-    if (!snapshot || snapshot->time != time || snapshot->card != card_) {
-      std::fprintf(stderr, "quib: removed %s from the snapshot cache: %s\n", file.string().c_str(),
-                   snapshot ? "not the snapshot its name says" : error.c_str());
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-      it = decltype(it)(kept_.erase(std::next(it).base()));
-      continue;
-    }
-    if (before_start(*snapshot, start)) return snapshot;
-    ++it;
+    if (snapshot && snapshot->time == e.time && snapshot->scene == e.scene && snapshot->song_order == e.song_order &&
+        snapshot->card == card_)
+      return snapshot;
+    std::fprintf(stderr, "quib: removed %s from the snapshot cache: %s\n", file.string().c_str(),
+                 snapshot ? "not the snapshot its name says" : error.c_str());
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    it = decltype(it)(kept_.erase(std::next(it).base()));
   }
   return std::nullopt;
 }
@@ -119,7 +122,7 @@ void SnapshotCache::store(ShowSnapshot snapshot) {
   if (!usable()) return;
   {
     std::lock_guard lock(mutex_);
-    if (!kept_.insert(snapshot.time).second) return;
+    if (!kept_.emplace(snapshot.time, Entry{snapshot.time, snapshot.scene, snapshot.song_order}).second) return;
     to_write_.push_back(std::move(snapshot));
   }
   wake_.notify_one();
@@ -138,7 +141,7 @@ void SnapshotCache::write_files() {
     const std::vector<std::uint8_t> bytes = encode_snapshot(s);
     // Under a temporary name, then renamed: another run reading the folder meanwhile
     // never sees half a file.
-    const std::filesystem::path file = file_for(s.time);
+    const std::filesystem::path file = file_for(Entry{s.time, s.scene, s.song_order});
     const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
     std::ofstream out(part, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 
 #include "app/snapshot_file.h"
@@ -29,6 +29,13 @@ class SnapshotCache {
   SnapshotCache(const SnapshotCache&) = delete;
   SnapshotCache& operator=(const SnapshotCache&) = delete;
 
+  // What a file's name says of its snapshot.
+  struct Entry {
+    pc::machine_ns time;
+    int scene;
+    std::uint16_t song_order;
+  };
+
   bool usable() const { return !folder_.empty(); }
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -41,13 +48,13 @@ class SnapshotCache {
   void store(ShowSnapshot snapshot);
 
  private:
-  std::filesystem::path file_for(pc::machine_ns time) const;
+  std::filesystem::path file_for(const Entry& entry) const;
   void write_files();
   void warn_once(const std::string& line);
 
   std::filesystem::path folder_;
   bool card_;
-  std::set<pc::machine_ns> kept_;  // the files there, by machine time
+  std::map<pc::machine_ns, Entry> kept_;  // the files there, by machine time
   bool warned_ = false;
 
   std::mutex mutex_;

@@ -109,6 +109,7 @@ TEST(StartAt, ADamagedOrForeignSnapshotIsRemovedWithOneLineAndTheShowGoesOn) {
   // By machine time, which names them.
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return std::stoll(a.stem().string()) < std::stoll(b.stem().string()); });
+  // (Names begin with the machine time: std::stoll reads up to the first dash.)
   // The newest three: cut short, one byte changed, not a snapshot at all.
   const auto newest = [&](int k) { return files[files.size() - 1 - static_cast<std::size_t>(k)]; };
   std::string bytes = file_bytes(newest(0).string());
