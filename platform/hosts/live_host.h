@@ -30,6 +30,7 @@ class LiveHost : public Host {
   struct Options {
     bool fullscreen = false;
     bool sound = true;
+    bool blend = true;  // on a display that is not 70 Hz, mix the frames of each refresh
   };
 
   // Opens the window (and the sound device, if asked); on failure `error()` says why.

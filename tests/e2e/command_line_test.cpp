@@ -43,9 +43,9 @@ TEST(CommandLine, NoDisplayIsOneLineAndExitTwoAtOnce) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const auto r = run_command(quib() + " --help");
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* option : {"--fullscreen", "--no-sound", "--start-at", "--record", "--record-size", "--lossless",
-                             "--screenshot-at", "--headless", "--wav", "--timeline", "--frames", "--every", "--esc-at",
-                             "--export-module", "--help", "--version"})
+  for (const char* option : {"--fullscreen", "--no-sound", "--start-at", "--record", "--record-size", "--record-fps",
+                             "--frame-blend", "--lossless", "--screenshot-at", "--headless", "--wav", "--timeline",
+                             "--frames", "--every", "--esc-at", "--export-module", "--help", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -83,6 +83,11 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--esc-at 99999999999999999 --headless", "not '99999999999999999'"},
       {"--screenshot-at 9223372036854775807 s.png", "--screenshot-at takes a machine time in ms"},
       {"--record v.mkv --record-size 99999999999999999999x2", "--record-size takes an even WIDTHxHEIGHT"},
+      {"--record v.mkv --record-size 4k", "or 1080p, 1440p, 2160p, not '4k'"},
+      {"--record v.mkv --record-fps 5", "--record-fps takes frames a second from 10 to 70, not '5'"},
+      {"--record v.mkv --record-fps 70.086", "not '70.086'"},
+      {"--headless --record-fps 60", "--record-fps go with --record FILE"},
+      {"--frame-blend yes", "--frame-blend takes on or off, not 'yes'"},
       {"--frames /tmp", "need an offline run"},
       {"--headless --wav ''", "--wav takes a file name, not ''"},
       {"--wav ''", "--wav takes a file name, not ''"},
