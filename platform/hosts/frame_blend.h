@@ -23,7 +23,6 @@ class FrameBlend {
 
   // `snapshot` was on screen for `duration` of the output frame (nothing if <= 0).
   void add(const Snapshot& snapshot, machine_ns duration);
-  bool empty() const { return total_ == 0; }
   // The weighted mean so far, 320 x 200 x RGB with 8 fraction bits; the blend then
   // starts again. Black when nothing was added.
   const std::vector<std::uint16_t>& take();

@@ -35,7 +35,6 @@ class FrameRateConverter {
   void finish(machine_ns end);
 
   machine_ns frame_time(std::int64_t k) const { return origin_ + period_time(k, 1, fps_); }
-  std::int64_t frames_ready() const { return next_; }
 
  private:
   // The shown snapshot stays on screen until `until`: the frames whose time ends

@@ -261,15 +261,16 @@ void VideoRecorder::begin(machine_ns start) {
   if (retrace_start(first_retrace_) < start) ++first_retrace_;
   const machine_ns lead = retrace_start(first_retrace_) - start;
   sound_to_skip_ = (lead * SOUND_RATE + NS_PER_SECOND / 2) / NS_PER_SECOND;
-  if (fps_ > 0) {
+  if (fps_ > 0)
     converter_ = std::make_unique<FrameRateConverter>(fps_, blend_, first_frame_time(),
-                                                      [this](const FrameRateConverter::Frame& frame) {
-                                                        if (frame.sampled != nullptr)
-                                                          encode_picture(*frame.sampled, frame.index);
-                                                        else
-                                                          encode_picture(*frame.blended, frame.index);
-                                                      });
-  }
+                                                      [this](const auto& frame) { encode_converted(frame); });
+}
+
+void VideoRecorder::encode_converted(const FrameRateConverter::Frame& frame) {
+  if (frame.sampled != nullptr)
+    encode_picture(*frame.sampled, frame.index);
+  else
+    encode_picture(*frame.blended, frame.index);
 }
 
 void VideoRecorder::frame(const Snapshot& snapshot) {

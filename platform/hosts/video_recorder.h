@@ -93,6 +93,7 @@ class VideoRecorder {
 
   bool open_video(const RecordingOptions& options, std::string& error);
   bool open_audio(int codec_id, std::string& error);
+  void encode_converted(const FrameRateConverter::Frame& frame);
   void encode_picture(const Snapshot& snapshot, std::int64_t pts);
   void encode_picture(const std::vector<std::uint16_t>& rgb_8_8, std::int64_t pts);
   AVFrame* free_picture();
