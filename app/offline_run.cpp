@@ -91,7 +91,9 @@ std::optional<int> OfflineRun::open_outputs() {
     if (!output.direct()) stop_.add_file_to_remove(output.temporary);
   }
   // Opening a FIFO waits for its reader, where a stop can come.
-  if (recording() && !recorder_.open({o_.record_file, o_.record_width, o_.record_height, o_.lossless}, error_))
+  if (recording() &&
+      !recorder_.open({o_.record_file, o_.record_width, o_.record_height, o_.lossless, o_.record_fps, o_.frame_blend},
+                      error_))
     return refuse(error_);
   if (timeline_wanted() && !timeline_.open(o_.timeline_file, error_)) return refuse(error_);
   if (wav_wanted() && !wav_.open(o_.wav_file, pc::VideoRecorder::SOUND_RATE, error_)) return refuse(error_);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <tuple>
 
 #include "platform/line_out.h"
 
@@ -25,7 +26,16 @@ const char* const HELP_TEXT =
     "  --record FILE         render the show offline to a video file: H.264 at\n"
     "                        70.086 fps, 4:3, with 48 kHz sound (FLAC in .mkv,\n"
     "                        AAC in .mp4)\n"
-    "  --record-size WxH     picture size of the recording (default 1280x960)\n"
+    "  --record-size WxH     picture size of the recording (default 1280x960), or\n"
+    "                        1080p, 1440p, 2160p: 4:3 at that height; for uploading\n"
+    "                        take 2160p (2880x2160), which video sites keep sharp\n"
+    "  --record-fps N        frames a second of the recording, 10 to 70 (default the\n"
+    "                        VGA's own 70.086); for uploading take 60, the most\n"
+    "                        that video sites keep\n"
+    "  --frame-blend on|off  at a rate other than the VGA's (--record-fps, a display\n"
+    "                        that is not 70 Hz): each frame is the mix of the frames\n"
+    "                        shown during its time, or just the one on screen at its\n"
+    "                        start (default on)\n"
     "  --lossless            with --record FILE.mkv: lossless H.264 in RGB\n"
     "  --screenshot-at MS FILE\n"
     "                        save the frame shown at MS as PNG (an offline run)\n"
@@ -81,6 +91,13 @@ bool parse_decibels(std::string_view text, double& out) {
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
+  // 4:3 at the heights video sites name their qualities by.
+  for (const auto& [name, w, h] : {std::tuple{"1080p", 1440, 1080}, {"1440p", 1920, 1440}, {"2160p", 2880, 2160}}) {
+    if (text != name) continue;
+    width = w;
+    height = h;
+    return true;
+  }
   const auto x = text.find('x');
   if (x == std::string_view::npos) return false;
   std::int64_t w = 0, h = 0;
@@ -158,13 +175,25 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       if (!name(o.record_file)) return std::nullopt;
     } else if (arg == "--lossless")
       o.lossless = true;
-    else if (arg == "--record-size") {
+    else if (arg == "--record-fps") {
+      if (!number(10, 70, "frames a second", "", n)) return std::nullopt;
+      o.record_fps = static_cast<int>(n);
+    } else if (arg == "--frame-blend") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      if (text != "on" && text != "off") {
+        error = "--frame-blend takes on or off, not '" + text + "'";
+        return std::nullopt;
+      }
+      o.frame_blend = text == "on";
+    } else if (arg == "--record-size") {
       std::string text;
       if (!value(text)) return std::nullopt;
       // Even sizes: the video's colour planes have half the resolution.
       if (!parse_size(text, o.record_width, o.record_height) || o.record_width < 16 || o.record_height < 16 ||
           o.record_width > 7680 || o.record_height > 4320 || o.record_width % 2 != 0 || o.record_height % 2 != 0) {
-        error = "--record-size takes an even WIDTHxHEIGHT from 16x16 to 7680x4320, not '" + text + "'";
+        error = "--record-size takes an even WIDTHxHEIGHT from 16x16 to 7680x4320, or 1080p, 1440p, 2160p, not '" +
+                text + "'";
         return std::nullopt;
       }
       o.record_size_given = true;
@@ -196,8 +225,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     error = "--frames, --esc-at and --timeline need an offline run: add --headless or --record";
     return std::nullopt;
   }
-  if (o.record_file.empty() && (o.lossless || o.record_size_given)) {
-    error = "--lossless and --record-size go with --record FILE";
+  if (o.record_file.empty() && (o.lossless || o.record_size_given || o.record_fps != 0)) {
+    error = "--lossless, --record-size and --record-fps go with --record FILE";
     return std::nullopt;
   }
   return o;

@@ -29,6 +29,8 @@ struct Options {
   int record_height = 960;
   bool record_size_given = false;
   bool lossless = false;
+  int record_fps = 0;  // 0: the VGA's own rate, one frame per retrace
+  bool frame_blend = true;
   std::optional<std::int64_t> screenshot_at_ms;
   std::string screenshot_file;
   std::optional<StartPoint> start_at;

@@ -9,7 +9,8 @@
 namespace quib::app {
 
 int run_in_window(const Options& options) {
-  pc::LiveHost window(pc::LiveHost::Options{options.fullscreen, !options.no_sound, options.volume_db});
+  pc::LiveHost window(
+      pc::LiveHost::Options{options.fullscreen, !options.no_sound, options.volume_db, options.frame_blend});
   if (!window.ok()) return fail(window.error());
   ShowRun run(window, options);
   // Closing the window, Esc or Ctrl+C are heard while the show runs unseen too.

@@ -36,6 +36,9 @@ constexpr int OVERLAY_COLUMNS = 48;
 constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
 constexpr const char* NO_DISPLAY_ADVICE = "; try --record FILE or --headless";
+// Displays give whole hertz: a 70.086 Hz mode says 70.
+constexpr int VGA_HZ = 70;
+bool near_vga_rate(int hz) { return hz >= VGA_HZ - 1 && hz <= VGA_HZ + 1; }
 
 bool is_set(const char* variable) {
   const char* value = std::getenv(variable);
@@ -73,9 +76,8 @@ LiveHost::LiveHost(Options options)
     error_ = std::string("no display: ") + missing_display() + NO_DISPLAY_ADVICE;
     return;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("quib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
+  window_ = SDL_CreateWindow("quib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
     return;
@@ -107,9 +109,10 @@ LiveHost::LiveHost(Options options)
     SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
   }
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
-    display_hz_ = mode.refresh_rate;
+  if (options_.fullscreen)
+    set_fullscreen(true);
+  else
+    read_display_rate();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -217,9 +220,12 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
       std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
   }
   toggle_fullscreen_when_covered();
-  // Show the newest snapshot that is due; older ones were never visible.
+  // Show the newest snapshot that is due, or the blend of those due since the last
+  // present.
+  const machine_ns heard = heard_time();
   bool due = false;
-  while (!pending_.empty() && pending_.front().time <= heard_time()) {
+  while (!pending_.empty() && pending_.front().time <= heard) {
+    count_shown_until(pending_.front().time);
     shown_ = pending_.front();
     pending_.pop_front();
     due = true;
@@ -233,8 +239,25 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
       (!sound_short || since_present >= LONGEST_UNSHOWN_NS)) {
     last_present_ns_ = wall_ns();
-    present(shown_);
+    if (blending()) {
+      count_shown_until(heard);
+      picture_ = rgb_8bit(blend_.take());
+    } else {
+      picture_ = snapshot_rgb(shown_);
+    }
+    present();
   }
+}
+
+bool LiveHost::blending() const { return options_.blend && !near_vga_rate(display_hz_); }
+
+void LiveHost::count_shown_until(machine_ns t) {
+  if (!blending()) return;
+  // After a pause or a catch-up, only the last stretch: what the display last showed
+  // is long gone.
+  const machine_ns from = std::max({blended_to_, shown_.time, t - LONGEST_UNSHOWN_NS});
+  blend_.add(shown_, t - from);
+  blended_to_ = std::max(blended_to_, t);
 }
 
 void LiveHost::while_unseen(Machine& machine) {
@@ -273,11 +296,10 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   }
 }
 
-void LiveHost::present(const Snapshot& snapshot) {
+void LiveHost::present() {
   shown_any_ = true;
-  const auto rgb = snapshot_rgb(snapshot);
-  present_rgb(screen_, sharp_, rgb.data(), SCREEN_WIDTH * 3);
-  if (show_counter_) draw_overlay(snapshot);
+  present_rgb(screen_, sharp_, picture_.data(), SCREEN_WIDTH * 3);
+  if (show_counter_) draw_overlay(shown_);
   SDL_RenderPresent(renderer_);
 }
 
@@ -344,7 +366,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   // show is paced by does not count the pause.
   const std::int64_t paused_at = wall_ns();
   if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 1);
-  if (shown_any_) present(shown_);
+  if (shown_any_) present();
   while (paused_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     handle_events(machine, now);
@@ -352,7 +374,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
     // Redrawn now and then: the window may have been uncovered or resized.
     if (shown_any_ && wall_ns() - last_present_ns_ > 100 * NS_PER_MS) {
       last_present_ns_ = wall_ns();
-      present(shown_);
+      present();
     }
   }
   if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 0);
@@ -414,18 +436,38 @@ void LiveHost::toggle_fullscreen_when_covered() {
   const bool covered = !sound_playing_ || paused_ || queued_sound_frames() >= sound_queue_frames_ * 3 / 4;
   if (!covered && wall_ns() - fullscreen_wanted_ns_ < NS_PER_SECOND / 2) return;
   fullscreen_wanted_ = false;
-  toggle_fullscreen();
+  // Either kind of fullscreen has this bit.
+  set_fullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
 }
 
-void LiveHost::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void LiveHost::set_fullscreen(bool on) {
+  // At the VGA's 70 Hz where the display offers that rate at its desktop size: every
+  // frame is then shown as it came. Otherwise over the desktop, at its own rate.
+  bool vga_mode = false;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode wanted{}, closest{};
+  if (on && SDL_GetDesktopDisplayMode(display, &wanted) == 0) {
+    wanted.refresh_rate = VGA_HZ;
+    vga_mode = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+               near_vga_rate(closest.refresh_rate) && SDL_SetWindowDisplayMode(window_, &closest) == 0 &&
+               SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+  }
+  if (!vga_mode) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  read_display_rate();
+}
+
+void LiveHost::read_display_rate() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+    display_hz_ = mode.refresh_rate;
 }
 
 void LiveHost::handle_events(Machine& machine, machine_ns now) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_QUIT) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+      read_display_rate();
+    } else if (event.type == SDL_QUIT) {
       // Closing the window is Esc (and ends a pause).
       window_closed_ = true;
       paused_ = false;
@@ -450,7 +492,7 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
       if (key.scancode == SDL_SCANCODE_F1) {
         if (first) {
           show_counter_ = !show_counter_;
-          if (shown_any_) present(shown_);
+          if (shown_any_) present();
         }
         continue;
       }

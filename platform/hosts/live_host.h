@@ -2,6 +2,11 @@
 // shape of the mode-13h screen, and the card's sound on the sound device. Machine
 // time is paced to the sound device's clock, or to real time without one.
 //
+// A display that refreshes at about 70 Hz shows every frame as it came. On any
+// other, each refresh shows the frames heard since the one before, blended by how
+// long each was on screen (frame_blend.h), unless blending is off: then it shows
+// the newest. Fullscreen asks the display for a 70 Hz mode where it offers one.
+//
 // Host keys, which the emulated keyboard never sees: Alt+Enter and F11 (fullscreen),
 // Pause (stops machine time and sound until pressed again), F1 (frame counter) and
 // F12 (screenshot to the current folder). After the show the window shows the
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/frame_blend.h"
 #include "platform/hosts/text_screen.h"
 #include "platform/line_out.h"
 #include "platform/resampler.h"
@@ -32,6 +38,7 @@ class LiveHost : public Host {
     bool fullscreen = false;
     bool sound = true;
     double volume_db = 0.0;  // the trim on the card's line out
+    bool blend = true;  // on a display that is not 70 Hz, mix the frames of each refresh
   };
 
   // Opens the window (and the sound device, if asked); on failure `error()` says why.
@@ -56,6 +63,9 @@ class LiveHost : public Host {
   void show_end_screen();
   static constexpr int END_SCREEN_SECONDS = 5;
 
+  // The 320 x 200 RGB picture last put on screen.
+  const std::vector<std::uint8_t>& picture() const { return picture_; }
+
  private:
   void open_sound();
   void handle_events(Machine& machine, machine_ns now);
@@ -63,12 +73,15 @@ class LiveHost : public Host {
   machine_ns heard_time() const;             // machine time of what the viewer hears and sees now
   std::int64_t queued_sound_frames() const;  // handed to the device, not yet played
   machine_ns wall_time() const;              // machine time by the real-time clock
-  void present(const Snapshot& snapshot);
+  bool blending() const;
+  void count_shown_until(machine_ns t);
+  void present();
+  void read_display_rate();
+  void set_fullscreen(bool on);
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
   void hold_while_paused(Machine& machine, machine_ns now);
   void save_screenshot();
-  void toggle_fullscreen();
   void toggle_fullscreen_when_covered();
   std::int64_t wall_ns() const;
 
@@ -95,7 +108,10 @@ class LiveHost : public Host {
   int display_hz_ = 60;
 
   std::deque<Snapshot> pending_;  // snapshots waiting for their sound to be heard
-  Snapshot shown_;
+  Snapshot shown_;                // the newest snapshot heard
+  FrameBlend blend_;              // the snapshots heard since the last present
+  machine_ns blended_to_ = 0;     // the time up to which they are in the blend
+  std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(320 * 200 * 3);  // on screen, RGB
   std::int64_t wall_origin_ = 0;
   machine_ns machine_origin_ = 0;
   bool started_ = false;

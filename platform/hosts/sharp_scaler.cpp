@@ -23,6 +23,12 @@ std::uint16_t fixed_8_8(std::int32_t offset, std::int32_t kr, std::int32_t kg, s
   return static_cast<std::uint16_t>((offset << 8) + ((kr * r + kg * g + kb * b + 128) >> 8));
 }
 
+// The same from RGB with 8 fraction bits: equal to the above where those are zero.
+std::uint16_t fixed_8_8_of_8_8(std::int64_t offset, std::int64_t kr, std::int64_t kg, std::int64_t kb, std::int64_t r,
+                               std::int64_t g, std::int64_t b) {
+  return static_cast<std::uint16_t>((offset << 8) + ((kr * r + kg * g + kb * b + 32768) >> 16));
+}
+
 }  // namespace
 
 std::vector<std::vector<SharpScaler::Tap>> SharpScaler::area_taps(int picture_size, int screen_size) {
@@ -158,6 +164,23 @@ void SharpScaler::scale(const Snapshot& snapshot, std::uint8_t* const planes[], 
     for (int p = 0; p < SCREEN_BYTES; ++p)
       screen_[static_cast<std::size_t>(p)] = colours[snapshot.pixels[static_cast<std::size_t>(p)]][plane];
     if (snapshot.text_mode) std::fill(screen_.begin(), screen_.begin() + SCREEN_BYTES, colours[0][plane]);
+    resample(screen_.data(), 1, plane == 0 ? columns_ : half_columns_, plane == 0 ? rows_ : half_rows_, planes[plane],
+             strides[plane]);
+  }
+}
+
+void SharpScaler::scale(const std::vector<std::uint16_t>& rgb_8_8, std::uint8_t* const planes[], const int strides[]) {
+  if (format_ == Format::rgb24) {
+    resample(rgb_8_8.data(), 3, columns_, rows_, planes[0], strides[0]);
+    return;
+  }
+  constexpr std::int32_t K[3][4] = {{16, YR, YG, YB}, {128, UR, UG, UB}, {128, VR, VG, VB}};
+  for (int plane = 0; plane < 3; ++plane) {
+    const auto& k = K[plane];
+    for (std::size_t p = 0; p < static_cast<std::size_t>(SCREEN_BYTES); ++p) {
+      const std::uint16_t* c = &rgb_8_8[p * 3];
+      screen_[p] = fixed_8_8_of_8_8(k[0], k[1], k[2], k[3], c[0], c[1], c[2]);
+    }
     resample(screen_.data(), 1, plane == 0 ? columns_ : half_columns_, plane == 0 ? rows_ : half_rows_, planes[plane],
              strides[plane]);
   }

@@ -27,6 +27,8 @@ class SharpScaler {
 
   // Draws the snapshot into the picture's planes. Text mode shows black.
   void scale(const Snapshot& snapshot, std::uint8_t* const planes[], const int strides[]);
+  // Likewise a 320 x 200 RGB screen with 8 fraction bits (a blend of frames).
+  void scale(const std::vector<std::uint16_t>& rgb_8_8, std::uint8_t* const planes[], const int strides[]);
   // The picture as one packed RGB24 buffer, whatever the scaler's format.
   const std::vector<std::uint8_t>& rgb(const Snapshot& snapshot);
 

@@ -163,12 +163,16 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   video_->width = options.width;
   video_->height = options.height;
   video_->pix_fmt = pixels;
-  video_->time_base = VGA_FRAME_PERIOD;
-  video_->framerate = VGA_FRAME_RATE;
+  fps_ = options.fps;
+  blend_ = options.blend;
+  const AVRational rate = fps_ > 0 ? AVRational{fps_, 1} : VGA_FRAME_RATE;
+  const AVRational period = fps_ > 0 ? AVRational{1, fps_} : VGA_FRAME_PERIOD;
+  video_->time_base = period;
+  video_->framerate = rate;
   // The screen is 4:3 whatever the picture's size: non-square pixels make it so.
   av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * options.height,
             3LL * options.width, 1 << 20);
-  video_->gop_size = 140;  // a key frame at least every two seconds, for seeking
+  video_->gop_size = fps_ > 0 ? 2 * fps_ : 140;  // a key frame at least every two seconds, for seeking
   video_->thread_count = ENCODER_THREADS;
   if (!options.lossless) {
     video_->color_range = AVCOL_RANGE_MPEG;
@@ -194,9 +198,9 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   }
   video_stream_ = avformat_new_stream(format_, nullptr);
   avcodec_parameters_from_context(video_stream_->codecpar, video_);
-  video_stream_->time_base = VGA_FRAME_PERIOD;
-  video_stream_->avg_frame_rate = VGA_FRAME_RATE;
-  video_stream_->r_frame_rate = VGA_FRAME_RATE;
+  video_stream_->time_base = period;
+  video_stream_->avg_frame_rate = rate;
+  video_stream_->r_frame_rate = rate;
   video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
   for (int i = 0; i < PICTURE_SLOTS; ++i) {
@@ -257,10 +261,21 @@ void VideoRecorder::begin(machine_ns start) {
   if (retrace_start(first_retrace_) < start) ++first_retrace_;
   const machine_ns lead = retrace_start(first_retrace_) - start;
   sound_to_skip_ = (lead * SOUND_RATE + NS_PER_SECOND / 2) / NS_PER_SECOND;
+  if (fps_ > 0)
+    converter_ = std::make_unique<FrameRateConverter>(fps_, blend_, first_frame_time(),
+                                                      [this](const auto& frame) { encode_converted(frame); });
+}
+
+void VideoRecorder::encode_converted(const FrameRateConverter::Frame& frame) {
+  if (frame.sampled != nullptr)
+    encode_picture(*frame.sampled, frame.index);
+  else
+    encode_picture(*frame.blended, frame.index);
 }
 
 void VideoRecorder::frame(const Snapshot& snapshot) {
   if (failed() || snapshot.index < first_retrace_) return;
+  if (converter_) return converter_->frame(snapshot);
   // Power-on has no snapshot (retrace 0 comes before any wait): the monitor shows
   // the blank text screen until the first retrace.
   if (next_pts_ == 0 && snapshot.index > first_retrace_) {
@@ -270,21 +285,41 @@ void VideoRecorder::frame(const Snapshot& snapshot) {
   encode_picture(snapshot, snapshot.index - first_retrace_);
 }
 
-void VideoRecorder::encode_picture(const Snapshot& snapshot, std::int64_t pts) {
+AVFrame* VideoRecorder::free_picture() {
   AVFrame* picture = nullptr;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !free_pictures_.empty() || failed_; });
-    if (failed_) return;
+    if (failed_) return nullptr;
     picture = free_pictures_.back();
     free_pictures_.pop_back();
   }
   // The encoder may still hold a reference to the picture: then it gets a copy.
-  if (av_frame_make_writable(picture) < 0) return fail("out of memory", AVERROR(ENOMEM));
-  scaler_->scale(snapshot, picture->data, picture->linesize);
+  if (av_frame_make_writable(picture) < 0) {
+    fail("out of memory", AVERROR(ENOMEM));
+    return nullptr;
+  }
+  return picture;
+}
+
+void VideoRecorder::post_picture(AVFrame* picture, std::int64_t pts) {
   picture->pts = pts;
   next_pts_ = pts + 1;
   post({picture, true});
+}
+
+void VideoRecorder::encode_picture(const Snapshot& snapshot, std::int64_t pts) {
+  AVFrame* picture = free_picture();
+  if (picture == nullptr) return;
+  scaler_->scale(snapshot, picture->data, picture->linesize);
+  post_picture(picture, pts);
+}
+
+void VideoRecorder::encode_picture(const std::vector<std::uint16_t>& rgb_8_8, std::int64_t pts) {
+  AVFrame* picture = free_picture();
+  if (picture == nullptr) return;
+  scaler_->scale(rgb_8_8, picture->data, picture->linesize);
+  post_picture(picture, pts);
 }
 
 void VideoRecorder::sound(const std::int16_t* stereo, std::size_t frames) {
@@ -416,6 +451,7 @@ bool VideoRecorder::finish(machine_ns end, std::string& error) {
     done += 2 * n;
   }
   pending_sound_.clear();
+  if (converter_) converter_->finish(end);
   // A show ended before its first retrace still gets its one frame.
   if (next_pts_ == 0) {
     static const Snapshot blank{};

@@ -1,11 +1,15 @@
 // The show as a video file with its sound, through FFmpeg's libraries: H.264 video
 // at the VGA refresh rate (25,175,000 / 359,200 frames a second, exactly), one frame
-// per retrace, and the card's sound at 48 kHz beside it, in step to the sample:
-// FLAC in .mkv files, AAC in .mp4.
+// per retrace, or at a whole number of frames a second of the viewer's choosing, and
+// the card's sound at 48 kHz beside it, in step to the sample: FLAC in .mkv files,
+// AAC in .mp4.
 //
-// Frame k of the file is the snapshot of retrace first + k, shown from machine time
-// retrace_start(first + k); sound sample n is what the card played at
-// retrace_start(first) + n / 48,000 s. The file is an output file as output_file.h
+// At the VGA's rate frame k of the file is the snapshot of retrace first + k, shown
+// from machine time retrace_start(first + k). At N frames a second it is what the
+// frame rate converter makes of the time from retrace_start(first) + k / N s on:
+// the snapshot on screen then, or the blend of those shown until frame k + 1.
+// Sound sample n is what the card played at retrace_start(first) + n / 48,000 s
+// either way. The file is an output file as output_file.h
 // has it: a regular file is written under a temporary name and moved to its own
 // name only when it is complete.
 //
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/frame_rate_converter.h"
 #include "platform/hosts/output_file.h"
 #include "platform/hosts/sharp_scaler.h"
 #include "platform/machine_time.h"
@@ -42,6 +47,8 @@ struct RecordingOptions {
   int height = SHARP_DEFAULT_HEIGHT;
   // Lossless H.264 in RGB, exactly the DAC's colours (needs .mkv).
   bool lossless = false;
+  int fps = 0;        // frames a second; 0 for the VGA's own, one frame per retrace
+  bool blend = true;  // at another rate: blend the frames of each frame's time
 };
 
 class VideoRecorder {
@@ -86,7 +93,11 @@ class VideoRecorder {
 
   bool open_video(const RecordingOptions& options, std::string& error);
   bool open_audio(int codec_id, std::string& error);
+  void encode_converted(const FrameRateConverter::Frame& frame);
   void encode_picture(const Snapshot& snapshot, std::int64_t pts);
+  void encode_picture(const std::vector<std::uint16_t>& rgb_8_8, std::int64_t pts);
+  AVFrame* free_picture();
+  void post_picture(AVFrame* picture, std::int64_t pts);
   void encode_sound_frame(const std::int16_t* stereo, int frames);
   void post(Job job);
   void encode_jobs();
@@ -104,6 +115,9 @@ class VideoRecorder {
   AVStream* audio_stream_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::unique_ptr<SharpScaler> scaler_;
+  int fps_ = 0;
+  bool blend_ = true;
+  std::unique_ptr<FrameRateConverter> converter_;  // at a rate other than the VGA's
   bool file_open_ = false;
   bool finished_ = false;
 

@@ -43,9 +43,10 @@ TEST(CommandLine, NoDisplayIsOneLineAndExitTwoAtOnce) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const auto r = run_command(quib() + " --help");
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* option : {"--fullscreen", "--no-sound", "--start-at", "--record", "--record-size", "--lossless",
-                             "--screenshot-at", "--headless", "--wav", "--timeline", "--frames", "--every", "--esc-at",
-                             "--export-module", "--help", "--version", "--volume"})
+  for (const char* option :
+       {"--fullscreen", "--no-sound",      "--start-at", "--record",  "--record-size", "--record-fps", "--frame-blend",
+        "--lossless",   "--screenshot-at", "--headless", "--wav",     "--timeline",    "--frames",     "--every",
+        "--esc-at",     "--export-module", "--help",     "--version", "--volume",      "--no-cache"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -90,6 +91,11 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--headless --volume 1e1", "not '1e1'"},
       {"--headless --volume --6", "not '--6'"},
       {"--headless --volume nan", "not 'nan'"},
+      {"--record v.mkv --record-size 4k", "or 1080p, 1440p, 2160p, not '4k'"},
+      {"--record v.mkv --record-fps 5", "--record-fps takes frames a second from 10 to 70, not '5'"},
+      {"--record v.mkv --record-fps 70.086", "not '70.086'"},
+      {"--headless --record-fps 60", "--record-fps go with --record FILE"},
+      {"--frame-blend yes", "--frame-blend takes on or off, not 'yes'"},
       {"--frames /tmp", "need an offline run"},
       {"--headless --wav ''", "--wav takes a file name, not ''"},
       {"--wav ''", "--wav takes a file name, not ''"},

@@ -123,5 +123,40 @@ TEST_F(LiveWindowKeys, TheEndScreenGivesWayToAKey) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+// Scene 1's strobe: the stripes, and black every other retrace.
+void strobe_program() {
+  pc::bios_set_video_mode(pc::VIDEO_MODE_13H);
+  const pc::Snapshot picture = stripes();
+  std::copy(picture.pixels.begin(), picture.pixels.end(), pc::video_memory());
+  for (int k = 0; k < 40; ++k) {
+    pc::out8(pc::VGA_DAC_WRITE_INDEX, 0);
+    for (std::size_t i = 0; i < 8 * 3; ++i) pc::out8(pc::VGA_DAC_DATA, k % 2 == 0 ? picture.dac[i] : 0);
+    wait_retrace_start();
+  }
+  pc::dos_terminate(0);
+}
+
+using LiveWindowPicture = LiveWindowKeys;
+
+TEST_F(LiveWindowPicture, OnADisplayThatIsNot70HzTheStrobeIsBlendedUnlessBlendingIsOff) {
+  // The dummy display says 60 Hz or nothing: a present every refresh spans a
+  // retrace's start, so a blend always takes some of a black frame and some of a lit one.
+  const int lit = 40 << 2 | 40 >> 4;  // stripe 7's red, from the 6-bit 40
+  for (const bool blend : {true, false}) {
+    host_.reset();  // one window at a time: closing one ends SDL's video for all
+    host_ = std::make_unique<pc::LiveHost>(pc::LiveHost::Options{false, false, 0.0, blend});
+    ASSERT_TRUE(host_->ok()) << host_->error();
+    pc::Machine machine(*host_, pc::MachineConfig{0, false});
+    ASSERT_EQ(machine.run(&strobe_program), 0);
+    const int red = host_->picture()[(100 * 320 + 300) * 3];
+    if (blend) {
+      EXPECT_GT(red, 0);
+      EXPECT_LT(red, lit);
+    } else {
+      EXPECT_TRUE(red == 0 || red == lit) << red;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quib::testing
