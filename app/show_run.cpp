@@ -36,7 +36,7 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options)
   if (options.esc_at_ms) press_esc(machine_, *options.esc_at_ms * pc::NS_PER_MS);
   if (options.no_cache) return;
   const bool card = !options.no_sound;
-  cache_ = std::make_unique<SnapshotCache>(card);
+  cache_ = &SnapshotCache::for_runs(card);
   if (!cache_->usable()) return;
   taker_ = std::make_unique<SnapshotTaker>(watch_, *cache_, card);
   if (!options.start_at || !options.timeline_file.empty()) return;

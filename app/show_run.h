@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ class ShowRun {
   int run();
   // False when the show ended before the start point.
   bool joined() const { return !skip_ || skip_->reached(); }
+  // Each scene's start as far as the snapshot cache knows it.
+  std::map<int, pc::machine_ns> snapshot_scene_starts() {
+    return cache_ ? cache_->scene_starts() : std::map<int, pc::machine_ns>{};
+  }
   // Where the run began: 0 from power-on, else the snapshot's machine time.
   pc::machine_ns resumed_at() const { return resumed_at_; }
 
@@ -49,7 +54,7 @@ class ShowRun {
   std::unique_ptr<pc::SkipAheadHost> skip_;
   pc::Machine machine_;
   ShowWatch watch_;
-  std::unique_ptr<SnapshotCache> cache_;
+  SnapshotCache* cache_ = nullptr;
   std::unique_ptr<SnapshotTaker> taker_;
   std::optional<ShowSnapshot> resume_from_;
   pc::machine_ns resumed_at_ = 0;

@@ -69,6 +69,15 @@ SnapshotCache::SnapshotCache(bool card) : card_(card) {
   writer_ = std::thread([this] { write_files(); });
 }
 
+SnapshotCache& SnapshotCache::for_runs(bool card) {
+  if (card) {
+    static SnapshotCache with_card(true);
+    return with_card;
+  }
+  static SnapshotCache without_card(false);
+  return without_card;
+}
+
 SnapshotCache::~SnapshotCache() {
   {
     std::lock_guard lock(mutex_);
@@ -111,6 +120,13 @@ std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start) {
     it = decltype(it)(kept_.erase(std::next(it).base()));
   }
   return std::nullopt;
+}
+
+std::map<int, pc::machine_ns> SnapshotCache::scene_starts() {
+  std::lock_guard lock(mutex_);
+  std::map<int, pc::machine_ns> starts;
+  for (const auto& [time, entry] : kept_) starts.emplace(entry.scene, time);  // the earliest, in time order
+  return starts;
 }
 
 bool SnapshotCache::has(pc::machine_ns time) {

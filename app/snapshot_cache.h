@@ -25,6 +25,8 @@ namespace quib::app {
 class SnapshotCache {
  public:
   explicit SnapshotCache(bool card);
+  // The one cache of this process's runs with the card, or without.
+  static SnapshotCache& for_runs(bool card);
   ~SnapshotCache();  // after the last file is written
   SnapshotCache(const SnapshotCache&) = delete;
   SnapshotCache& operator=(const SnapshotCache&) = delete;
@@ -41,6 +43,9 @@ class SnapshotCache {
 
   // The newest snapshot taken before the show gets to `start` (see watch_for_start).
   std::optional<ShowSnapshot> before(const StartPoint& start);
+
+  // Each scene's first snapshot's time: where the scene begins, to a frame.
+  std::map<int, pc::machine_ns> scene_starts();
 
   // Whether a snapshot of machine time `time` is kept already.
   bool has(pc::machine_ns time);

@@ -134,6 +134,12 @@ int restore_program_state(const std::vector<std::uint8_t>& bytes, std::string& e
   return scene;
 }
 
+void clear_program_state() {
+  for (const StateRegion& r : plain_regions()) std::memset(r.data, 0, r.size);
+  mesh_pointers = {working_mesh + 4, working_mesh + 4, working_mesh + 4};
+  std::memset(static_cast<void*>(&music_data), 0, sizeof music_data);
+}
+
 void set_resume_hook(std::function<int()> resume) { resume_hook = std::move(resume); }
 
 int take_resume() {

@@ -34,4 +34,9 @@ void set_resume_hook(std::function<int()> resume);
 // program_entry's side: the hook's scene (once), or 0 without one.
 int take_resume();
 
+// Every variable a snapshot holds as the program is loaded: zero, the mesh pointers
+// at the working mesh (start-up then sets what it sets). A second run in the same
+// process (a seek, a test) so begins as a fresh process does.
+void clear_program_state();
+
 }  // namespace quib

@@ -22,6 +22,7 @@ constexpr std::uint8_t MODE_13H = 0x13;
 
 // The program's data as it is when DOS loads the executable.
 void load_initial_data() {
+  clear_program_state();
   main_data = MainData{};
   reset_frame_buffers();
   store_table_parts();

@@ -35,6 +35,11 @@ constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
 constexpr int OVERLAY_COLUMNS = 48;
 constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
+// At a seek the sound fades out over this many 48 kHz frames (5 ms), and the new
+// run's fades in.
+constexpr std::int64_t SEEK_FADE_FRAMES = 240;
+// The seek bar stays this long after a seek.
+constexpr std::int64_t SEEK_BAR_NS = 2 * NS_PER_SECOND;
 constexpr const char* NO_DISPLAY_ADVICE = "; try --record FILE or --headless";
 // Displays give whole hertz: a 70.086 Hz mode says 70.
 constexpr int VGA_HZ = 70;
@@ -144,7 +149,7 @@ LiveHost::~LiveHost() {
     SDL_CloseAudioDevice(audio_device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  for (SDL_Texture* texture : {overlay_, text_sharp_, text_, sharp_, screen_})
+  for (SDL_Texture* texture : {seek_bar_texture_, overlay_, text_sharp_, text_, sharp_, screen_})
     if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -195,6 +200,7 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   }
   handle_events(machine, now);
   hold_while_paused(machine, now);
+  throw_seek_if_wanted();
   // After a catch-up the sound of the missed time would arrive late: drop it, and
   // take the real-time clock from here.
   const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
@@ -265,6 +271,7 @@ void LiveHost::while_unseen(Machine& machine) {
   if (wall_ns() - last_unseen_events_ns_ < NS_PER_SECOND / 20) return;
   last_unseen_events_ns_ = wall_ns();
   handle_events(machine, machine.now());
+  throw_seek_if_wanted();
 }
 
 void LiveHost::queue_sound(Machine& machine, bool heard) {
@@ -283,13 +290,24 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   device_sound_.clear();
   resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
   if (device_sound_.empty()) return;
-  // Played out before more came: the device filled the wait with silence.
-  if (sound_playing_ && queued_sound_frames() == 0)
+  // Played out before more came: the device filled the wait with silence. (Not
+  // after a seek, where it plays on while the new run's sound comes.)
+  if (sound_playing_ && !refilling_ && queued_sound_frames() == 0)
     sound_queue_frames_ = std::min(sound_queue_frames_ + SOUND_QUEUE_STEP_FRAMES, SOUND_QUEUE_LONGEST_FRAMES);
+  // The first milliseconds after a seek rise from silence: no click at the cut.
+  for (std::size_t i = 0; fade_in_left_ > 0 && i + 1 < device_sound_.size(); i += 2, --fade_in_left_) {
+    const std::int64_t gain = SEEK_FADE_FRAMES - fade_in_left_;
+    for (std::size_t k = i; k < i + 2; ++k)
+      device_sound_[k] = static_cast<std::int16_t>(device_sound_[k] * gain / SEEK_FADE_FRAMES);
+  }
+  recent_sound_.insert(recent_sound_.end(), device_sound_.begin(), device_sound_.end());
+  while (recent_sound_.size() > 2 * static_cast<std::size_t>(SOUND_QUEUE_LONGEST_FRAMES + SEEK_FADE_FRAMES))
+    recent_sound_.pop_front();
   if (queued_frames_ == 0)
     sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
   SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
   queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
+  if (queued_sound_frames() >= sound_queue_frames_) refilling_ = false;
   if (!sound_playing_ && queued_sound_frames() >= sound_queue_frames_) {
     sound_playing_ = true;
     if (!paused_) SDL_PauseAudioDevice(audio_device_, 0);
@@ -300,6 +318,7 @@ void LiveHost::present() {
   shown_any_ = true;
   present_rgb(screen_, sharp_, picture_.data(), SCREEN_WIDTH * 3);
   if (show_counter_) draw_overlay(shown_);
+  draw_seek_bar();
   SDL_RenderPresent(renderer_);
 }
 
@@ -489,6 +508,32 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
         if (first) paused_ = !paused_;
         continue;
       }
+      if (seek_key(key.scancode)) {
+        if (first && !seek_wanted_) {
+          // From what the viewer sees; a seek during a seek goes on from its target.
+          const machine_ns from = shown_any_ ? shown_.time : 0;
+          const auto ms = from / NS_PER_MS;
+          switch (key.scancode) {
+            case SDL_SCANCODE_LEFT:
+              seek_wanted_ = Seek{Seek::Kind::time, std::max<std::int64_t>(0, ms - 5000), from};
+              break;
+            case SDL_SCANCODE_RIGHT: seek_wanted_ = Seek{Seek::Kind::time, ms + 5000, from}; break;
+            case SDL_SCANCODE_PAGEUP: seek_wanted_ = Seek{Seek::Kind::song_position, -1, from}; break;
+            case SDL_SCANCODE_PAGEDOWN: seek_wanted_ = Seek{Seek::Kind::song_position, 1, from}; break;
+            case SDL_SCANCODE_HOME: seek_wanted_ = Seek{Seek::Kind::time, 0, from}; break;
+            default: seek_wanted_ = Seek{Seek::Kind::scene, key.scancode - SDL_SCANCODE_1 + 1, from}; break;
+          }
+          paused_ = false;
+        }
+        continue;
+      }
+      if (key.scancode == SDL_SCANCODE_F2) {
+        if (first) {
+          show_seek_bar_ = !show_seek_bar_;
+          if (shown_any_) present();
+        }
+        continue;
+      }
       if (key.scancode == SDL_SCANCODE_F1) {
         if (first) {
           show_counter_ = !show_counter_;
@@ -511,6 +556,89 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
       machine.schedule_key(now, down ? code : static_cast<std::uint8_t>(code | BREAK_BIT));
     }
   }
+}
+
+// ---- Seeking ----------------------------------------------------------------------
+
+bool LiveHost::seek_key(int scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_1:
+    case SDL_SCANCODE_2:
+    case SDL_SCANCODE_3:
+    case SDL_SCANCODE_4:
+    case SDL_SCANCODE_5: return true;
+    default: return false;
+  }
+}
+
+void LiveHost::throw_seek_if_wanted() {
+  if (!seek_wanted_) return;
+  const Seek seek = *seek_wanted_;
+  seek_wanted_.reset();
+  fade_out_queued_sound();
+  throw seek;
+}
+
+void LiveHost::fade_out_queued_sound() {
+  if (audio_device_ == 0) return;
+  // What the device would play next, faded to silence, in place of all it holds.
+  const auto waiting = static_cast<std::size_t>(queued_sound_frames()) * 2;
+  std::vector<std::int16_t> fade;
+  if (waiting <= recent_sound_.size()) {
+    const std::size_t from = recent_sound_.size() - waiting;
+    const std::size_t frames = std::min<std::size_t>(waiting / 2, SEEK_FADE_FRAMES);
+    for (std::size_t f = 0; f < frames; ++f)
+      for (std::size_t k = 0; k < 2; ++k)
+        fade.push_back(
+            static_cast<std::int16_t>(recent_sound_[from + 2 * f + k] * static_cast<std::int64_t>(frames - f) /
+                                      static_cast<std::int64_t>(frames)));
+  }
+  SDL_ClearQueuedAudio(audio_device_);
+  if (!fade.empty()) SDL_QueueAudio(audio_device_, fade.data(), static_cast<Uint32>(fade.size() * 2));
+  recent_sound_.clear();
+}
+
+void LiveHost::begin_again() {
+  pending_.clear();
+  std::vector<std::int16_t> rest;
+  resampler_.flush(rest);  // the old stream's tail is never heard
+  queued_frames_ = 0;
+  started_ = false;
+  last_paced_ = 0;
+  blend_.take();
+  blended_to_ = 0;
+  fade_in_left_ = SEEK_FADE_FRAMES;
+  refilling_ = sound_playing_;
+  seek_bar_until_ns_ = wall_ns() + SEEK_BAR_NS;
+}
+
+void LiveHost::set_seek_bar(std::vector<machine_ns> scene_starts, machine_ns length) {
+  seek_bar_view_.scene_starts = std::move(scene_starts);
+  seek_bar_view_.length = length;
+}
+
+void LiveHost::draw_seek_bar() {
+  if (!show_seek_bar_ && wall_ns() > seek_bar_until_ns_) return;
+  if (seek_bar_texture_ == nullptr) {
+    seek_bar_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                          SeekBar::WIDTH, SeekBar::HEIGHT);
+    if (seek_bar_texture_ == nullptr) return;
+    SDL_SetTextureBlendMode(seek_bar_texture_, SDL_BLENDMODE_BLEND);
+  }
+  seek_bar_view_.position = shown_.time;
+  SDL_UpdateTexture(seek_bar_texture_, nullptr, seek_bar_.draw(seek_bar_view_).data(), SeekBar::WIDTH * 4);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Across the bottom of the window, as wide as it allows.
+  const int width = std::min(w - 16, std::max(SeekBar::WIDTH, w * 3 / 4));
+  const int height = width * SeekBar::HEIGHT / SeekBar::WIDTH;
+  const SDL_Rect to{(w - width) / 2, h - height - 8, width, height};
+  SDL_RenderCopy(renderer_, seek_bar_texture_, nullptr, &to);
 }
 
 }  // namespace pc

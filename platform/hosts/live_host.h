@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/hosts/frame_blend.h"
+#include "platform/hosts/seek_bar.h"
 #include "platform/hosts/text_screen.h"
 #include "platform/line_out.h"
 #include "platform/resampler.h"
@@ -38,7 +40,7 @@ class LiveHost : public Host {
     bool fullscreen = false;
     bool sound = true;
     double volume_db = 0.0;  // the trim on the card's line out
-    bool blend = true;  // on a display that is not 70 Hz, mix the frames of each refresh
+    bool blend = true;       // on a display that is not 70 Hz, mix the frames of each refresh
   };
 
   // Opens the window (and the sound device, if asked); on failure `error()` says why.
@@ -56,6 +58,24 @@ class LiveHost : public Host {
   void while_unseen(Machine& machine);
   // To the terminal, and onto the text screen shown at the end.
   void print(std::string_view text) override;
+
+  // A seek the viewer asked for: Left and Right (5 s back or on), Page Up and Page
+  // Down (a song position), Home (the start), 1 to 5 (a scene's start). It is
+  // thrown from paced or while_unseen, so that the run ends at once and the sound
+  // fades out; the caller starts a new run that joins at the target, after
+  // begin_again.
+  struct Seek {
+    enum class Kind { time, scene, song_position };
+    Kind kind;
+    std::int64_t value;  // ms of machine time, scene 1 to 5, or song positions to move
+    machine_ns from;     // the machine time of what the viewer saw
+  };
+  // The window carries on into a new run: the picture stays until the new run's
+  // first frame, whose sound fades in; the seek bar shows for a while.
+  void begin_again();
+  // What the seek bar shows (while seeking, and on F2): the scenes' start times
+  // known so far and the show's length.
+  void set_seek_bar(std::vector<machine_ns> scene_starts, machine_ns length);
 
   // After the program has ended: the text-mode screen with the end message and the
   // blinking cursor, until a key is pressed or END_SCREEN_SECONDS pass. Not shown
@@ -80,6 +100,10 @@ class LiveHost : public Host {
   void set_fullscreen(bool on);
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
+  void draw_seek_bar();
+  bool seek_key(int scancode);  // an SDL scancode
+  void throw_seek_if_wanted();
+  void fade_out_queued_sound();
   void hold_while_paused(Machine& machine, machine_ns now);
   void save_screenshot();
   void toggle_fullscreen_when_covered();
@@ -124,6 +148,16 @@ class LiveHost : public Host {
   bool shown_any_ = false;
   TextScreen text_screen_;
   std::thread screenshot_writer_;  // the last F12's file, written beside the show
+
+  std::optional<Seek> seek_wanted_;
+  std::deque<std::int16_t> recent_sound_;  // the device's last frames queued, for the fade at a seek
+  std::int64_t fade_in_left_ = 0;          // device frames of the new run's sound still fading in
+  bool refilling_ = false;                 // after a seek, until the queue is full again
+  SeekBarView seek_bar_view_;
+  SeekBar seek_bar_;
+  SDL_Texture* seek_bar_texture_ = nullptr;
+  bool show_seek_bar_ = false;          // F2
+  std::int64_t seek_bar_until_ns_ = 0;  // shown after a seek until then
 };
 
 }  // namespace pc
