@@ -39,16 +39,6 @@ std::optional<SnapshotCache::Entry> entry_of(const std::filesystem::path& file) 
   return SnapshotCache::Entry{time, scene, static_cast<std::uint16_t>(order)};
 }
 
-// Whether a snapshot comes before the show gets to `start`.
-bool before_start(const SnapshotCache::Entry& e, const StartPoint& start) {
-  switch (start.kind) {
-    case StartPoint::Kind::scene: return e.scene < start.number;
-    case StartPoint::Kind::order: return e.song_order <= start.number;  // position N not begun
-    case StartPoint::Kind::time: return e.time < start.number * pc::NS_PER_MS;
-  }
-  return false;
-}
-
 }  // namespace
 
 SnapshotCache::SnapshotCache(bool card) : card_(card) {
@@ -101,7 +91,7 @@ std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start) {
   // and the next older one tried.
   for (auto it = kept_.rbegin(); it != kept_.rend();) {
     const Entry e = it->second;
-    if (!before_start(e, start)) {
+    if (!comes_before(e, start)) {
       ++it;
       continue;
     }

@@ -17,40 +17,30 @@
 #include <optional>
 #include <thread>
 
-#include "app/snapshot_file.h"
-#include "app/start_point.h"
+#include "app/snapshot_store.h"
 
 namespace quib::app {
 
-class SnapshotCache {
+class SnapshotCache : public SnapshotStore {
  public:
   explicit SnapshotCache(bool card);
   // The one cache of this process's runs with the card, or without.
   static SnapshotCache& for_runs(bool card);
-  ~SnapshotCache();  // after the last file is written
+  ~SnapshotCache() override;  // after the last file is written
   SnapshotCache(const SnapshotCache&) = delete;
   SnapshotCache& operator=(const SnapshotCache&) = delete;
 
   // What a file's name says of its snapshot.
-  struct Entry {
-    pc::machine_ns time;
-    int scene;
-    std::uint16_t song_order;
-  };
+  using Entry = SnapshotPlace;
 
   bool usable() const { return !folder_.empty(); }
   const std::filesystem::path& folder() const { return folder_; }
 
-  // The newest snapshot taken before the show gets to `start` (see watch_for_start).
-  std::optional<ShowSnapshot> before(const StartPoint& start);
-
-  // Each scene's first snapshot's time: where the scene begins, to a frame.
-  std::map<int, pc::machine_ns> scene_starts();
-
-  // Whether a snapshot of machine time `time` is kept already.
-  bool has(pc::machine_ns time);
+  std::optional<ShowSnapshot> before(const StartPoint& start) override;
+  std::map<int, pc::machine_ns> scene_starts() override;
+  bool has(pc::machine_ns time) override;
   // Kept, written beside the run.
-  void store(ShowSnapshot snapshot);
+  void store(ShowSnapshot snapshot) override;
 
  private:
   std::filesystem::path file_for(const Entry& entry) const;

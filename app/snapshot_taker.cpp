@@ -5,8 +5,8 @@
 
 namespace quib::app {
 
-SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotCache& cache, bool card)
-    : machine_(watch.machine()), cache_(cache), card_(card) {
+SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card)
+    : machine_(watch.machine()), store_(store), card_(card) {
   watch.on_frame_boundary([this](int scene) { at_boundary(scene); });
 }
 
@@ -18,7 +18,7 @@ void SnapshotTaker::at_boundary(int scene) {
   last_order_ = order;
   if (!due) return;
   last_time_ = now;
-  if (cache_.has(now)) return;
+  if (store_.has(now)) return;
   ShowSnapshot s;
   s.time = now;
   s.scene = scene;
@@ -26,7 +26,7 @@ void SnapshotTaker::at_boundary(int scene) {
   s.card = card_;
   s.program = save_program_state(scene);
   machine_.save_state(s.machine);
-  cache_.store(std::move(s));
+  store_.store(std::move(s));
 }
 
 }  // namespace quib::app

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/show_watch.h"
-#include "app/snapshot_cache.h"
+#include "app/snapshot_store.h"
 
 namespace quib::app {
 
@@ -12,14 +12,14 @@ inline constexpr pc::machine_ns SNAPSHOT_EVERY = 5 * pc::NS_PER_SECOND;
 
 class SnapshotTaker {
  public:
-  // Watches `watch`'s run, storing into `cache`; `card`: the run has the card.
-  SnapshotTaker(ShowWatch& watch, SnapshotCache& cache, bool card);
+  // Watches `watch`'s run, storing into `store`; `card`: the run has the card.
+  SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card);
 
  private:
   void at_boundary(int scene);
 
   pc::Machine& machine_;
-  SnapshotCache& cache_;
+  SnapshotStore& store_;
   bool card_;
   int last_scene_ = 0;
   int last_order_ = -1;

@@ -6,6 +6,7 @@
 // The address:
 //   #scene=N        join at scene N (1 to 5): the show runs unseen up to there
 //   #order=N        join at song position N
+//   #t=MS           join at machine time MS
 //   #sound=off      the run without a sound card (silent, same timing)
 //   #test=hash      the whole show as fast as it runs; reports its frame and sound hashes
 //   #test=shot&at=MS  the newest frame at machine time MS, shown and as a screenshot
@@ -54,8 +55,10 @@
     if (!$('sound').checked) args.push('--no-sound');
     const scene = address.get('scene');
     const order = address.get('order');
+    const at = address.get('t');
     if (scene !== null && /^[1-5]$/.test(scene)) args.push('--start-at', scene);
     else if (order !== null && /^\d{1,4}$/.test(order)) args.push('--start-at', 'order:' + order);
+    else if (at !== null && /^\d{1,6}$/.test(at)) args.push('--start-at', (Math.min(Number(at), 157000) / 1000).toFixed(3) + 's');
     return args;
   }
 
@@ -67,8 +70,32 @@
   let picture = null;
   let drawPending = false;
 
+  // The seek bar under the canvas: the scenes as segments, what has played, the
+  // position and the time; a click seeks there.
+  const seekBar = $('seekbar');
+  function drawSeekBar() {
+    const starts = quib.sceneStarts || [];
+    const at = quib.shown.machineMs;
+    const percent = (ms) => (100 * Math.min(Math.max(ms, 0), SHOW_MS)) / SHOW_MS + '%';
+    let scene = 0;
+    const segments = starts.map((start, i) => {
+      if (at >= start) scene = i + 1;
+      const end = i + 1 < starts.length ? starts[i + 1] : SHOW_MS;
+      return `<div class="segment" style="left:${percent(start)};width:calc(${percent(end - start)} - 2px)"></div>`;
+    });
+    const time = (ms) => `${Math.floor(ms / 60000)}:${String(Math.floor(ms / 1000) % 60).padStart(2, '0')}.${Math.floor(ms / 100) % 10}`;
+    seekBar.innerHTML = segments.join('') + `<div class="played" style="width:${percent(at)}"></div>` +
+      `<div class="marker" style="left:${percent(at)}"></div>`;
+    $('time').textContent = (scene > 0 ? `scene ${scene}   ` : '') + `${time(at)} / ${time(SHOW_MS)}`;
+  }
+  seekBar.addEventListener('click', (event) => {
+    const box = seekBar.getBoundingClientRect();
+    seek(0, Math.round(((event.clientX - box.left) / box.width) * SHOW_MS));
+  });
+
   function draw() {
     drawPending = false;
+    if (quib.phase === 'running') drawSeekBar();
     if (picture === null) return;
     const [bx, by] = SHARP[picture.width] || [1, 1];
     const w = picture.width * bx;
@@ -161,16 +188,52 @@
         this.dryOuts = 0;
         this.dry = false;
         this.unreported = 0;
+        this.tail = null;   // at a seek: what was about to play, fading out
+        this.fadeIn = 0;    // frames of what comes after a seek still fading in
+        this.refilling = false;
         this.port.onmessage = (event) => {
-          if (event.data.type === 'sound') this.chunks.push(event.data);
-          else if (event.data.type === 'start') this.playing = true;
+          if (event.data.type === 'sound') {
+            this.chunks.push(event.data);
+            this.refilling = false;
+          } else if (event.data.type === 'start') {
+            this.playing = true;
+          } else if (event.data.type === 'cut') {
+            this.cut();
+          }
         };
+      }
+      // The next few milliseconds fade to silence; the rest is dropped.
+      cut() {
+        const FADE = Math.round(sampleRate * 0.005);
+        const left = new Float32Array(FADE), right = new Float32Array(FADE);
+        let n = 0;
+        for (const chunk of this.chunks) {
+          for (let i = chunk === this.chunks[0] ? this.offset : 0; i < chunk.left.length && n < FADE; i++, n++) {
+            const gain = (FADE - n) / FADE;
+            left[n] = chunk.left[i] * gain;
+            right[n] = chunk.right[i] * gain;
+          }
+          if (n === FADE) break;
+        }
+        this.tail = { left: left.subarray(0, n), right: right.subarray(0, n), at: 0 };
+        this.chunks = [];
+        this.offset = 0;
+        this.fadeIn = FADE;
+        this.refilling = true;
       }
       process(inputs, outputs) {
         const left = outputs[0][0];
         const right = outputs[0][1] || left;
         const n = left.length;
         let i = 0;
+        if (this.tail !== null) {
+          for (; i < n && this.tail.at < this.tail.left.length; i++, this.tail.at++) {
+            left[i] = this.tail.left[this.tail.at];
+            right[i] = this.tail.right[this.tail.at];
+          }
+          if (this.tail.at === this.tail.left.length) this.tail = null;
+        }
+        const fadeFrom = i;
         if (this.playing) {
           while (i < n && this.chunks.length > 0) {
             const chunk = this.chunks[0];
@@ -185,8 +248,14 @@
               this.offset = 0;
             }
           }
-          if (i < n && !this.dry) this.dryOuts++;
+          if (i < n && !this.dry && !this.refilling) this.dryOuts++;
           this.dry = i < n;
+          const FADE = Math.round(sampleRate * 0.005);
+          for (let k = fadeFrom; k < i && this.fadeIn > 0; k++, this.fadeIn--) {
+            const gain = (FADE - this.fadeIn) / FADE;
+            left[k] *= gain;
+            right[k] *= gain;
+          }
         }
         left.fill(0, i);
         right.fill(0, i);
@@ -289,6 +358,32 @@
   };
   const keys = [];
   const held = new Set();
+  // Seeks for the program: { kind: 0 a time in ms, 1 a scene, 2 song positions to move, value }.
+  const seeks = [];
+  const SHOW_MS = 157134;
+
+  function seek(kind, value) {
+    if (quib.phase !== 'running') return;
+    seeks.push({ kind, value });
+    pausedByViewer = false;
+    updatePause();
+  }
+
+  // The page's seek keys, as the desktop window's.
+  function seekKey(code) {
+    const now = quib.shown.machineMs;
+    switch (code) {
+      case 'ArrowLeft': return () => seek(0, Math.max(0, now - 5000));
+      case 'ArrowRight': return () => seek(0, Math.min(SHOW_MS - 1000, now + 5000));
+      case 'PageUp': return () => seek(2, -1);
+      case 'PageDown': return () => seek(2, 1);
+      case 'Home': return () => seek(0, 0);
+      default: {
+        const scene = /^Digit([1-5])$/.exec(code);
+        return scene ? () => seek(1, Number(scene[1])) : null;
+      }
+    }
+  }
 
   function toggleFullscreen() {
     const active = document.fullscreenElement || document.webkitFullscreenElement;
@@ -309,6 +404,12 @@
         pausedByViewer = !pausedByViewer;
         updatePause();
       }
+      event.preventDefault();
+      return;
+    }
+    const seeking = seekKey(event.code);
+    if (seeking !== null) {
+      if (!event.repeat) seeking();
       event.preventDefault();
       return;
     }
@@ -385,6 +486,14 @@
     yieldToBrowser,
     paused: () => quib.paused,
     nextKey: () => (keys.length > 0 ? keys.shift() : -1),
+    nextSeek: () => (seeks.length > 0 ? seeks.shift() : null),
+    cutSound: () => {
+      if (audio !== null) audio.node.port.postMessage({ type: 'cut' });
+    },
+    showSceneStarts: (starts) => {
+      quib.sceneStarts = starts;
+      drawSeekBar();
+    },
     hasSound: () => audio !== null,
     queueSound,
     startSound: () => {

@@ -1,6 +1,6 @@
 // The page's program: the show in the canvas with its sound, or one of the page's
 // test runs. web/page.js passes what the address asks for:
-//   [--no-sound] [--start-at N | --start-at order:N]   the show, joined later with a start point
+//   [--no-sound] [--start-at N | order:N | S.MMMs]     the show, joined later with a start point
 //   --test-hash                                        the whole show as fast as it runs; reports its hashes
 //   --test-shot MS                                     the newest frame at MS, shown and as a screenshot
 #include <cstdint>
@@ -9,13 +9,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/seek_plan.h"
 #include "app/show_watch.h"
+#include "app/snapshot_memory.h"
+#include "app/snapshot_taker.h"
 #include "app/start_point.h"
 #include "platform/hosts/skip_ahead_host.h"
 #include "platform/hosts/web_host.h"
 #include "platform/hosts/web_page.h"
 #include "platform/machine.h"
+#include "program/show_state.h"
 #include "program/startup.h"
 #include "tests/support/fnv1a.h"
 #include "web/show_hashes.h"
@@ -92,19 +97,39 @@ int run_shot(long long at_ms) {
   return code;
 }
 
-int play(const PageOptions& options) {
-  pc::WebHost web;
+// One run of the show in the canvas, from power-on or from the newest snapshot in
+// `memory` before the start point; a seek ends it with a SeekRequest.
+int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<StartPoint>& start,
+              quib::app::SnapshotMemory& memory, quib::app::ShowMap& map) {
   std::unique_ptr<pc::SkipAheadHost> skip;
-  if (options.start_at) skip = std::make_unique<pc::SkipAheadHost>(web);
+  if (start) skip = std::make_unique<pc::SkipAheadHost>(web);
   pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : web,
                       pc::MachineConfig{options.sound ? CARD_BASE : std::uint16_t{0}, false});
   quib::app::ShowWatch watch(machine);
+  quib::app::SnapshotTaker taker(watch, memory, options.sound);
+  const auto show_map = [&map] {
+    std::vector<double> starts;
+    for (const pc::machine_ns t : map.scene_starts()) starts.push_back(static_cast<double>(t) / 1e6);
+    pc::page::show_scene_starts(starts);
+  };
+  map.watch(watch, show_map);
+  map.add_scene_starts(memory.scene_starts());
+  show_map();
+  std::optional<quib::app::ShowSnapshot> resume_from;
+  if (start) resume_from = memory.before(*start);
+  if (resume_from) {
+    quib::set_resume_hook([&] {
+      std::string error;
+      if (!machine.restore_state(resume_from->machine, error)) return 0;
+      return quib::restore_program_state(resume_from->program, error);
+    });
+  }
   bool joined = !skip;
   bool first_reported = false;
   if (skip) {
-    pc::page::status("joining at " + options.start_at->text() + " ...");
+    pc::page::status("joining at " + start->text() + " ...");
     skip->while_unseen = [&web](pc::Machine& m) { web.while_unseen(m); };
-    quib::app::watch_for_start(watch, *options.start_at, [&] {
+    quib::app::watch_for_start(watch, *start, [&] {
       skip->reach(machine);
       joined = true;
       pc::page::status("");
@@ -116,13 +141,34 @@ int play(const PageOptions& options) {
     if (first_reported || !joined) return;
     first_reported = true;
     const std::uint64_t h = quib::fnv1a(s.dac.data(), s.dac.size(), quib::fnv1a(s.pixels.data(), s.pixels.size()));
-    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + hex(h) + "\"}");
+    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + hex(h) +
+                                        "\",\"resumed\":" + (resume_from ? "true" : "false") + "}");
   };
   const int code = machine.run(&quib::program_entry);
-  pc::page::report("end", "{\"code\":" + std::to_string(code) +
-                              ",\"machine_ms\":" + std::to_string(machine.now() / pc::NS_PER_MS) + "}");
-  web.show_end_screen();
+  quib::set_resume_hook(nullptr);
+  pc::page::report("end", "{\"code\":" + std::to_string(code) + ",\"machine_ms\":" +
+                              std::to_string(machine.now() / pc::NS_PER_MS) + "}");
   return code;
+}
+
+int play(const PageOptions& options) {
+  pc::WebHost web;
+  quib::app::SnapshotMemory memory;
+  quib::app::ShowMap map;
+  std::optional<StartPoint> start = options.start_at;
+  for (;;) {
+    try {
+      const int code = play_once(web, options, start, memory, map);
+      web.on_show = nullptr;
+      web.show_end_screen();
+      return code;
+    } catch (const pc::SeekRequest& seek) {
+      web.on_show = nullptr;  // it saw the ended run's variables
+      quib::set_resume_hook(nullptr);
+      start = map.target(seek);
+      web.begin_again();
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/host.h"
 #include "platform/hosts/frame_blend.h"
 #include "platform/hosts/seek_bar.h"
+#include "platform/hosts/seek_request.h"
 #include "platform/hosts/text_screen.h"
 #include "platform/line_out.h"
 #include "platform/resampler.h"
@@ -59,17 +60,10 @@ class LiveHost : public Host {
   // To the terminal, and onto the text screen shown at the end.
   void print(std::string_view text) override;
 
-  // A seek the viewer asked for: Left and Right (5 s back or on), Page Up and Page
-  // Down (a song position), Home (the start), 1 to 5 (a scene's start). It is
-  // thrown from paced or while_unseen, so that the run ends at once and the sound
-  // fades out; the caller starts a new run that joins at the target, after
-  // begin_again.
-  struct Seek {
-    enum class Kind { time, scene, song_position };
-    Kind kind;
-    std::int64_t value;  // ms of machine time, scene 1 to 5, or song positions to move
-    machine_ns from;     // the machine time of what the viewer saw
-  };
+  // Seeking: Left and Right (5 s back or on), Page Up and Page Down (a song
+  // position), Home (the start), 1 to 5 (a scene's start) throw a SeekRequest
+  // from paced or while_unseen, the sound fading out.
+  using Seek = SeekRequest;
   // The window carries on into a new run: the picture stays until the new run's
   // first frame, whose sound fades in; the seek bar shows for a while.
   void begin_again();

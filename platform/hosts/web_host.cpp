@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/hosts/live_pacing.h"
+#include "platform/hosts/seek_request.h"
 #include "platform/hosts/sharp_scaler.h"
 #include "platform/hosts/snapshot_rgb.h"
 #include "platform/hosts/web_page.h"
@@ -63,7 +64,9 @@ machine_ns WebHost::wall_time() const {
   return machine_origin_ + static_cast<machine_ns>((page::now_ms() - wall_origin_ms_) * 1e6);
 }
 
-double WebHost::heard_frames() const { return std::min(page::sound_played(), static_cast<double>(queued_frames_)); }
+double WebHost::heard_frames() const {
+  return std::clamp(page::sound_played() - played_before_, 0.0, static_cast<double>(queued_frames_));
+}
 
 machine_ns WebHost::heard_time() const {
   if (!sound_ || queued_frames_ == 0) return wall_time();
@@ -89,6 +92,7 @@ void WebHost::paced(Machine& machine, machine_ns now) {
   }
   take_keys(machine, now);
   hold_while_paused(machine, now);
+  throw_seek_if_asked();
   // After a catch-up the sound of the missed time would arrive late: dropped, and
   // the real-time clock taken from here.
   const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
@@ -110,7 +114,29 @@ void WebHost::paced(Machine& machine, machine_ns now) {
 
 void WebHost::while_unseen(Machine& machine) {
   take_keys(machine, machine.now());
+  throw_seek_if_asked();
   yield_if_due();
+}
+
+void WebHost::throw_seek_if_asked() {
+  int kind = 0;
+  double value = 0;
+  if (!page::next_seek(kind, value)) return;
+  // From what the viewer sees.
+  const machine_ns from = shown_any_ ? shown_.time : 0;
+  const auto ms = static_cast<std::int64_t>(value);
+  if (kind == 1) throw SeekRequest{SeekRequest::Kind::scene, ms, from};
+  if (kind == 2) throw SeekRequest{SeekRequest::Kind::song_position, ms, from};
+  throw SeekRequest{SeekRequest::Kind::time, ms, from};
+}
+
+void WebHost::begin_again() {
+  pending_.clear();
+  page::cut_sound();
+  played_before_ = page::sound_played();
+  queued_frames_ = 0;
+  started_ = false;
+  last_paced_ = 0;
 }
 
 void WebHost::take_keys(Machine& machine, machine_ns now) {

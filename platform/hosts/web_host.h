@@ -49,8 +49,15 @@ class WebHost : public Host {
   // Called with each snapshot as the canvas begins to show it.
   std::function<void(const Snapshot&)> on_show;
 
+  // A seek the viewer asked for on the page is thrown as a SeekRequest from paced
+  // or while_unseen; the caller starts a new run that joins at the target, after
+  // begin_again: the picture stays until the new run's first frame, and the sound
+  // fades out and the new one in.
+  void begin_again();
+
  private:
   void take_keys(Machine& machine, machine_ns now);
+  void throw_seek_if_asked();
   void hold_while_paused(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
   void wait_for_the_world(machine_ns now);
@@ -64,6 +71,7 @@ class WebHost : public Host {
   bool sound_ = false;
   double rate_ = 0;                 // the chip's frame rate, once it has sounded
   std::int64_t queued_frames_ = 0;  // handed to the page so far
+  double played_before_ = 0;        // the page's count of frames played before this run
   std::int64_t queue_ms_;           // how much is kept queued ahead of the listener
   int dry_outs_ = 0;
   bool sound_playing_ = false;

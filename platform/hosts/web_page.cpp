@@ -7,6 +7,17 @@ EM_JS(double, page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, page_yield, (double ms), { await Module.page.yieldToBrowser(ms); });
 EM_JS(int, page_paused, (), { return Module.page.paused() ? 1 : 0; });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
+EM_JS(int, page_next_seek, (int* kind, double* value), {
+  const seek = Module.page.nextSeek();
+  if (seek === null) return 0;
+  HEAP32[kind >> 2] = seek.kind;
+  HEAPF64[value >> 3] = seek.value;
+  return 1;
+});
+EM_JS(void, page_cut_sound, (), { Module.page.cutSound(); });
+EM_JS(void, page_show_scene_starts, (const double* starts, int count), {
+  Module.page.showSceneStarts(Array.from(HEAPF64.subarray(starts >> 3, (starts >> 3) + count)));
+});
 EM_JS(int, page_has_sound, (), { return Module.page.hasSound() ? 1 : 0; });
 EM_JS(void, page_queue_sound, (const std::int16_t* frames, int count, double rate), {
   Module.page.queueSound(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), rate);
@@ -33,6 +44,11 @@ double now_ms() { return page_now_ms(); }
 void yield_now() { page_yield(0); }
 void sleep_ms(double ms) { page_yield(ms); }
 bool paused() { return page_paused() != 0; }
+bool next_seek(int& kind, double& value) { return page_next_seek(&kind, &value) != 0; }
+void cut_sound() { page_cut_sound(); }
+void show_scene_starts(const std::vector<double>& starts_ms) {
+  page_show_scene_starts(starts_ms.data(), static_cast<int>(starts_ms.size()));
+}
 int next_key() { return page_next_key(); }
 bool has_sound() { return page_has_sound() != 0; }
 void queue_sound(const std::int16_t* frames, int count, double rate) { page_queue_sound(frames, count, rate); }

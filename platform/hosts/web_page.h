@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc::page {
 
@@ -15,6 +16,14 @@ double now_ms();
 // meanwhile (Asyncify): the logic's blocking loops stay as they are.
 void yield_now();
 void sleep_ms(double ms);
+
+// A seek the viewer asked for (keys, the seek bar), if any: its kind (0 a time in
+// ms, 1 a scene, 2 song positions to move) in `kind` and its value; false if none.
+bool next_seek(int& kind, double& value);
+// At a seek: what plays fades out and the rest is dropped; what comes next fades in.
+void cut_sound();
+// The scenes' start times known so far, in ms, for the page's seek bar.
+void show_scene_starts(const std::vector<double>& starts_ms);
 
 // Space or a hidden tab: machine time stands still until the page resumes.
 bool paused();

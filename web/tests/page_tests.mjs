@@ -259,6 +259,33 @@ try {
     if (bench) console.log(`     joining scene 4: ${joinSeconds.toFixed(2)} s to the first frame`);
     await page.close();
   }
+  {
+    // Seeking: the keys start a new run from the newest snapshot the page keeps
+    // before the target; its first frame is the full run's there.
+    const page = await openPage('#t=30000');
+    await clickToStart(page);
+    const joined = await report(page, 'first_frame', 60000);
+    check('#t=30000 joins at 30 s with the full run\'s frame',
+          Math.abs(joined.retrace - Math.ceil(30 * 70.086)) <= 2 && joined.hash === expectedFrames[joined.retrace - 1],
+          `first frame ${joined.retrace}, hash ${joined.hash}`);
+    await page.waitForTimeout(6000);
+    const seeks = [['ArrowLeft', 'back 5 s', true], ['Digit2', 'to scene 2', true], ['ArrowRight', 'on 5 s', true],
+                   ['Digit4', 'to scene 4, past what was played', true]];
+    for (const [key, what, fromSnapshot] of seeks) {
+      const shownBefore = await page.evaluate(() => window.quib.shown.machineMs);
+      await page.evaluate(() => { delete window.quib.reports.first_frame; });
+      const asked = Date.now();
+      await page.keyboard.press(key);
+      const first = await report(page, 'first_frame', 60000);
+      const took = Date.now() - asked;
+      check(`a seek ${what} shows the full run's frame there${fromSnapshot ? ', from a snapshot' : ''}`,
+            first.hash === expectedFrames[first.retrace - 1] && first.resumed === fromSnapshot,
+            `from ${(shownBefore / 1000).toFixed(2)} s to frame ${first.retrace} in ${took} ms` +
+              (first.resumed ? ', from a snapshot' : ', from power-on'));
+      await page.waitForTimeout(2500);
+    }
+    await page.close();
+  }
 } finally {
   await browser.close();
   server.close();

@@ -1,0 +1,44 @@
+// Where a run's snapshots are kept and a later run finds the one to begin from:
+// the user's cache folder (snapshot_cache.h) or memory (snapshot_memory.h).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "app/snapshot_file.h"
+#include "app/start_point.h"
+
+namespace quib::app {
+
+// Where a snapshot is in the show.
+struct SnapshotPlace {
+  pc::machine_ns time;
+  int scene;
+  std::uint16_t song_order;  // the next song position
+};
+
+// Whether a snapshot there is taken before the show gets to `start` (see
+// watch_for_start): a run from it meets the start point.
+inline bool comes_before(const SnapshotPlace& place, const StartPoint& start) {
+  switch (start.kind) {
+    case StartPoint::Kind::scene: return place.scene < start.number;
+    case StartPoint::Kind::order: return place.song_order <= start.number;  // position N not begun
+    case StartPoint::Kind::time: return place.time < start.number * pc::NS_PER_MS;
+  }
+  return false;
+}
+
+class SnapshotStore {
+ public:
+  virtual ~SnapshotStore() = default;
+  // The newest snapshot taken before the show gets to `start`.
+  virtual std::optional<ShowSnapshot> before(const StartPoint& start) = 0;
+  // Whether one at machine time `time` is kept already.
+  virtual bool has(pc::machine_ns time) = 0;
+  virtual void store(ShowSnapshot snapshot) = 0;
+  // Each scene's first snapshot's time: where the scene begins, to a frame.
+  virtual std::map<int, pc::machine_ns> scene_starts() = 0;
+};
+
+}  // namespace quib::app
