@@ -36,11 +36,17 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options)
   if (options.esc_at_ms) press_esc(machine_, *options.esc_at_ms * pc::NS_PER_MS);
   if (options.no_cache) return;
   const bool card = !options.no_sound;
-  cache_ = &SnapshotCache::for_runs(card);
-  if (!cache_->usable()) return;
-  taker_ = std::make_unique<SnapshotTaker>(watch_, *cache_, card);
+  // The cache folder, else memory: seeking in the window works without a folder.
+  SnapshotCache& cache = SnapshotCache::for_runs(card);
+  if (cache.usable()) {
+    store_ = &cache;
+  } else {
+    static SnapshotMemory memory_with_card, memory_without_card;
+    store_ = card ? &memory_with_card : &memory_without_card;
+  }
+  taker_ = std::make_unique<SnapshotTaker>(watch_, *store_, card);
   if (!options.start_at || !options.timeline_file.empty()) return;
-  resume_from_ = cache_->before(*options.start_at);
+  resume_from_ = store_->before(*options.start_at);
   if (!resume_from_) return;
   // After its start-up the program takes the snapshot's state instead of beginning
   // scene 1; a state that does not fit leaves the run going from the start.

@@ -2,7 +2,8 @@
 // watch that the timeline and the start point use. With a start point the show
 // runs unseen behind a skip-ahead host until it gets there, from the newest
 // snapshot before it in the cache when there is one (not with --timeline, whose
-// file tells the whole run). The run keeps snapshots in the cache as it goes.
+// file tells the whole run). The run keeps snapshots in the cache as it goes, or
+// in memory when the cache folder cannot be used.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "app/options.h"
 #include "app/show_watch.h"
 #include "app/snapshot_cache.h"
+#include "app/snapshot_memory.h"
 #include "app/snapshot_taker.h"
 #include "platform/hosts/skip_ahead_host.h"
 #include "platform/machine.h"
@@ -44,7 +46,7 @@ class ShowRun {
   bool joined() const { return !skip_ || skip_->reached(); }
   // Each scene's start as far as the snapshot cache knows it.
   std::map<int, pc::machine_ns> snapshot_scene_starts() {
-    return cache_ ? cache_->scene_starts() : std::map<int, pc::machine_ns>{};
+    return store_ ? store_->scene_starts() : std::map<int, pc::machine_ns>{};
   }
   // Where the run began: 0 from power-on, else the snapshot's machine time.
   pc::machine_ns resumed_at() const { return resumed_at_; }
@@ -54,7 +56,7 @@ class ShowRun {
   std::unique_ptr<pc::SkipAheadHost> skip_;
   pc::Machine machine_;
   ShowWatch watch_;
-  SnapshotCache* cache_ = nullptr;
+  SnapshotStore* store_ = nullptr;
   std::unique_ptr<SnapshotTaker> taker_;
   std::optional<ShowSnapshot> resume_from_;
   pc::machine_ns resumed_at_ = 0;

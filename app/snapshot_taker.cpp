@@ -10,23 +10,38 @@ SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card)
   watch.on_frame_boundary([this](int scene) { at_boundary(scene); });
 }
 
-void SnapshotTaker::at_boundary(int scene) {
-  const pc::machine_ns now = machine_.now();
-  const int order = music_position().song_order;
-  const bool due = scene != last_scene_ || order != last_order_ || now - last_time_ >= SNAPSHOT_EVERY;
-  last_scene_ = scene;
-  last_order_ = order;
-  if (!due) return;
-  last_time_ = now;
-  if (store_.has(now)) return;
+namespace {
+// A song position's last row (song_row counts the rows played, up to 64): from
+// there each boundary is held in case it is the last before the next position
+// begins (a row lasts several frames).
+constexpr int LAST_ROW = 64;
+}  // namespace
+
+ShowSnapshot SnapshotTaker::take(int scene, int order) const {
   ShowSnapshot s;
-  s.time = now;
+  s.time = machine_.now();
   s.scene = scene;
   s.song_order = static_cast<std::uint16_t>(order);
   s.card = card_;
   s.program = save_program_state(scene);
   machine_.save_state(s.machine);
-  store_.store(std::move(s));
+  return s;
+}
+
+void SnapshotTaker::at_boundary(int scene) {
+  const pc::machine_ns now = machine_.now();
+  const MusicPosition music = music_position();
+  const int order = music.song_order;
+  if (order != last_order_ && held_ && held_->song_order == last_order_ && !store_.has(held_->time))
+    store_.store(std::move(*held_));
+  held_.reset();
+  if (music.song_row >= LAST_ROW) held_ = take(scene, order);
+  const bool due = scene != last_scene_ || order != last_order_ || now - last_time_ >= SNAPSHOT_EVERY;
+  last_scene_ = scene;
+  last_order_ = order;
+  if (!due) return;
+  last_time_ = now;
+  if (!store_.has(now)) store_.store(take(scene, order));
 }
 
 }  // namespace quib::app

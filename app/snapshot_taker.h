@@ -1,7 +1,10 @@
 // Which frame boundaries of a run are kept as snapshots: the first after each scene
-// start and each song position start (where --start-at joins), and one every
-// SNAPSHOT_EVERY of machine time in between (for a start at any time).
+// start and each song position start, the last before each song position start
+// (from which joining it is instant), and one every SNAPSHOT_EVERY of machine time
+// in between (for a start at any time).
 #pragma once
+
+#include <optional>
 
 #include "app/show_watch.h"
 #include "app/snapshot_store.h"
@@ -17,6 +20,7 @@ class SnapshotTaker {
 
  private:
   void at_boundary(int scene);
+  ShowSnapshot take(int scene, int order) const;
 
   pc::Machine& machine_;
   SnapshotStore& store_;
@@ -24,6 +28,8 @@ class SnapshotTaker {
   int last_scene_ = 0;
   int last_order_ = -1;
   pc::machine_ns last_time_ = 0;
+  // In a song position's last rows, the latest boundary, held until the next.
+  std::optional<ShowSnapshot> held_;
 };
 
 }  // namespace quib::app
