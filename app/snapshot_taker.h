@@ -20,7 +20,7 @@ class SnapshotTaker {
 
  private:
   void at_boundary(int scene);
-  ShowSnapshot take(int scene, int order) const;
+  void take(int scene, int order, ShowSnapshot& into) const;
 
   pc::Machine& machine_;
   SnapshotStore& store_;

@@ -235,6 +235,8 @@ void Machine::print(const char* dollar_terminated) {
 // ---- Snapshots ------------------------------------------------------------------
 
 void Machine::save_state(std::vector<std::uint8_t>& out) const {
+  // Room for it all at once: the arena and the card's memory are most of it.
+  out.reserve(out.size() + sizeof vga_ + CONVENTIONAL_PARAGRAPHS * 16u + GF1_DRAM_SIZE + (64u << 10));
   StateWriter w(out);
   w.put(now_);
   w.put(line_open_);
