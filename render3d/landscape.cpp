@@ -104,13 +104,13 @@ DrawnPolygon quad_polygon(int quad) {
 
 }  // namespace
 
-void draw_landscape_quads() {
+void draw_landscape_quads(const SeenPixels* seen) {
   const int quads = quad_count();
   for_bands(0, quads - 1, POLYGONS_PER_BAND, [](int first, int last) {
     for (int position = first; position <= last; ++position)
       drawn_polygons[position] = quad_polygon(face_order[position]);
   });
-  draw_polygons(drawn_polygons, quads, back_buffer);
+  draw_polygons(drawn_polygons, quads, back_buffer, seen);
 }
 
 void fill_landscape_quad(int quad) {
