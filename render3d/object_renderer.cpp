@@ -178,11 +178,12 @@ void render_object(std::uint8_t* destination) {
   const int nf = std::min<int>(mesh_face_count(), MAX_FACES);
 
   build_rotation(m.object_angle_x, m.object_angle_y, m.object_angle_z);
+  const Projection project(OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
   // Every vertex and face on its own: shared out over the cores.
   for_bands(0, nv - 1, VERTICES_PER_BAND, [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
-      const Projected p = project_point(rotate_point(v.x, v.y, v.z), OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
+      const Projected p = project(rotate_point(v.x, v.y, v.z));
       screen_points[i] = {p.sx, p.sy, p.depth};
       // The normal by the same matrix; only X and Y are used (Z would only say which
       // way the normal faces, which the back-face test already knows).
