@@ -66,17 +66,21 @@ struct SubRanges {
   }
 };
 
-SubRanges partition_keyed(int lo, int hi) {
+inline SubRanges partition_keyed(int lo, int hi) {
   // Hoare's partition on face numbers, largest key first. Keys equal to the pivot
   // stop both scans, so runs of equal keys are split; the order that leaves is the
   // drawing order (intended, as are the recursion bounds below).
+  // A key above the pivot is a word above (pivot << 16) | 0xFFFF, and a key below
+  // it a word below pivot << 16: the face number fills the low half.
   KeyedFace* const e = keyed_faces;
-  const std::int16_t pivot = key_of(e[(lo + hi) / 2]);
+  const auto pivot_high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(key_of(e[(lo + hi) / 2]))) << 16;
+  const auto above = static_cast<KeyedFace>(pivot_high | 0xFFFF);
+  const auto below = static_cast<KeyedFace>(pivot_high);
   int i = lo;
   int j = hi;
   do {
-    while (key_of(e[i]) > pivot) ++i;
-    while (pivot > key_of(e[j])) --j;
+    while (e[i] > above) ++i;
+    while (e[j] < below) --j;
     if (i <= j) {
       std::swap(e[i], e[j]);
       ++i;
