@@ -73,6 +73,9 @@ namespace {
 int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS - 1) << 8) | u >> 8; }
 
 void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
+  // Unrolled: spans are short, and the loop's own counting is a large share of a
+  // pixel's few instructions.
+#pragma GCC unroll 4
   for (int k = 0; k < n; ++k) {
     out[k] = texture[texel_offset(u, v)];
     u = static_cast<std::uint16_t>(u + du);
