@@ -49,7 +49,8 @@ class Projection {
       : d_(d), q_(sub16(d, e)), divisor_(q_ > 0 ? q_ : 1), centre_x_(centre_x), centre_y_(centre_y) {}
 
   Projected operator()(Rotated p) const {
-    if (q_ <= 0) return project_point(p, d_, sub16(d_, q_), centre_x_, centre_y_);  // no caller's
+    // No caller's d - e is 0 or below: such a pass goes the plain way, guard included.
+    if (q_ <= 0) return project_point(p, d_, sub16(d_, q_), centre_x_, centre_y_);
     const std::int16_t k = sub16(d_, p.z);
     // 32-bit products (at most 2^30 in size), divided truncating toward zero.
     const auto qx = static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(p.x) * k));

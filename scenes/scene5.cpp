@@ -19,7 +19,6 @@
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -36,6 +35,8 @@ constexpr std::uint16_t LAST_ORDER = 54;  // song_order while the last position 
 constexpr std::uint16_t LAST_ROW = 64;    // song_row while its last row plays
 constexpr std::uint16_t FADE_ROW = 48;
 constexpr int RAMP_COLOURS = 96;
+
+SeenPixels seen_by_mosaic;  // this frame's, rebuilt before it is drawn
 
 }  // namespace
 
@@ -104,10 +105,9 @@ void scene5_frame() {
   // platform calls, and steps 1-5 make none. So the landscape's spans are filled only
   // where the mosaic reads back_buffer.
   const std::int16_t factor = mosaic_factor(song_row);
-  static SeenPixels seen;
-  mosaic_seen_pixels(factor, seen);
+  mosaic_seen_pixels(factor, seen_by_mosaic);
   scene5_landscape();                            // 1-2
-  scene5_compose(&seen);                         // 3-4
+  scene5_compose(&seen_by_mosaic);               // 3-4
   const bool song_went_back = scene5_caption();  // 5: pixelated with everything else
   m.zoom_factor = factor;                        // 6
   mosaic_present(m.zoom_factor);                 // 7

@@ -1,7 +1,9 @@
 // Scene 5's mosaic: back_buffer zoomed by g = 16384 / f, then zoomed back by f. The
-// second zoom reads the first one's result at its own table positions, so the two
-// compose into one pair of tables from screen pixels straight to back_buffer pixels;
-// the intermediate frame is never shown.
+// zoom by f after the inverse zoom by g maps every screen pixel back near its own
+// position, quantised: square blocks of about 128 / |f| pixels. The second zoom
+// reads the first one's result at its own table positions, so the two compose into
+// one pair of tables from screen pixels straight to back_buffer pixels; the
+// intermediate frame (work_buffer) is never shown, and is not written.
 #include <cstring>
 
 #include "core/frame_buffers.h"
