@@ -20,6 +20,7 @@
 #include "program/timeline.h"
 #include "render3d/landscape.h"
 #include "render3d/meshes.h"
+#include "render3d/object_renderer.h"
 #include "scenes/scene4.h"
 #include "scenes/scene5.h"
 #include "tests/support/start_up_tables.h"
@@ -101,6 +102,19 @@ void LandscapePrepare(benchmark::State& state) {
   }
 }
 BENCHMARK(LandscapePrepare);
+
+// The depth sort alone, on the keys of scene 4's quads (many of them tied).
+void LandscapeSort(benchmark::State& state) {
+  LandscapeBench bench(4);
+  prepare_landscape_quads(main_data.map_angle);
+  const int quads = mesh_face_count();
+  for (auto _ : state) {
+    for (int f = 0; f < quads; ++f) face_order[f] = static_cast<std::uint16_t>(f);
+    sort_faces(0, quads - 1);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(LandscapeSort);
 
 void LandscapeDraw(benchmark::State& state) {
   LandscapeBench bench(4);

@@ -117,14 +117,58 @@ std::int32_t Gf1Voice::sample(const std::uint8_t* dram) const {
 
 void Gf1Voice::render(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
                       std::uint32_t pitch_denominator) {
-  for (int i = 0; i < count; ++i) {
+  int i = 0;
+  while (i < count) {
+    const int steady = steady_frames(count - i);
+    if (steady > 0) {
+      render_steady(dram, left + i, right + i, steady, pitch_denominator);
+      i += steady;
+      continue;
+    }
     // The frame's output comes from the state the frame starts with; the position
     // and the volume then move on for the next frame.
     const std::int32_t s = sample(dram);
     left[i] += gain_left_.apply(s);
     right[i] += gain_right_.apply(s);
     advance_frame(pitch_denominator);
+    ++i;
   }
+}
+
+int Gf1Voice::steady_frames(int most) const {
+  if (!moving() || ramping() || (control_ & GF1_DECREASING) != 0 || position_ > loop_end_) return 0;
+  // Each frame moves the position by step_ or step_ + 1 units, so this many frames
+  // stay at or below the loop end.
+  const std::uint32_t frames = (loop_end_ - position_) / (step_ + 1);
+  return frames < static_cast<std::uint32_t>(most) ? static_cast<int>(frames) : most;
+}
+
+void Gf1Voice::render_steady(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
+                             std::uint32_t pitch_denominator) {
+  // What render and advance_position do for frames that move forward within the
+  // loop, with the gains fixed: no end is passed, so only the remainder's carry is
+  // left to decide (the position stays below 2^29, so the mask changes nothing).
+  const Gf1Gain gl = gain_left_;
+  const Gf1Gain gr = gain_right_;
+  const std::uint32_t step = step_;  // held in locals: the mix buffers' stores could alias them
+  const std::uint32_t step_rest = step_rest_;
+  std::uint32_t position = position_;
+  std::uint32_t rest = position_rest_;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t address = position >> GF1_FRACTION_BITS;
+    const std::int32_t weight = static_cast<std::int32_t>((position >> 1) & 0xFF);
+    const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
+    const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
+    const std::int32_t s = s0 * (256 - weight) + s1 * weight;
+    left[i] += gl.apply(s);
+    right[i] += gr.apply(s);
+    rest += step_rest;
+    const std::uint32_t carry = rest >= pitch_denominator ? 1u : 0u;
+    rest -= carry * pitch_denominator;
+    position += step + carry;
+  }
+  position_ = position;
+  position_rest_ = rest;
 }
 
 void Gf1Voice::run_unheard(int count, std::uint32_t pitch_denominator) {

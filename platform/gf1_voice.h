@@ -83,6 +83,11 @@ class Gf1Voice {
  private:
   bool moving() const { return (control_ & (GF1_STOPPED | GF1_STOP)) == 0; }
   bool ramping() const { return (ramp_control_ & (GF1_STOPPED | GF1_STOP)) == 0; }
+  // How many of the next `most` frames move forward without ramping and without
+  // reaching the loop end, and render for such frames.
+  int steady_frames(int most) const;
+  void render_steady(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
+                     std::uint32_t pitch_denominator);
   // One frame's move of the position and the volume, after its output.
   void advance_frame(std::uint32_t pitch_denominator);
   void advance_position(std::uint32_t pitch_denominator);

@@ -42,6 +42,12 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
   // Positive: each caller's e lies well below its d (140 in scene 4, 470 in scene 5).
   const std::int16_t q = sub16(d, e);
   const auto lift = static_cast<std::int16_t>(h >> 3);  // 0..31 rows, before scaling
+  const ExactDivisor divide_by_q(q > 0 ? q : 1);
+  // 32-bit products (at most 2^30 in size), signed division truncating toward zero.
+  const auto scaled = [q, divide_by_q](std::int16_t a, std::int16_t k) {
+    const std::int32_t product = static_cast<std::int32_t>(a) * k;
+    return static_cast<std::int16_t>(q > 0 ? divide_by_q.divide(product) : product / q);
+  };
   for_bands(0, n - 1, VERTICES_PER_BAND, [=](int first, int last) {
     for (int i = first; i <= last; ++i) {
       const MeshVector p = mesh_vertex(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
@@ -52,10 +58,7 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
       const std::int16_t depth = sub16(r.z, static_cast<std::int16_t>(h));
       const std::int16_t k = sub16(d, depth);
       const std::int16_t y = add16(r.y, lift);
-      // 32-bit products, signed division truncating toward zero, 16-bit quotients.
-      const auto qx = static_cast<std::int16_t>(static_cast<std::int32_t>(r.x) * k / q);
-      const auto qy = static_cast<std::int16_t>(static_cast<std::int32_t>(y) * k / q);
-      screen_points[i] = {add16(qx, centre_x), add16(qy, centre_y), depth};
+      screen_points[i] = {add16(scaled(r.x, k), centre_x), add16(scaled(y, k), centre_y), depth};
     }
   });
 }
@@ -104,13 +107,13 @@ DrawnPolygon quad_polygon(int quad) {
 
 }  // namespace
 
-void draw_landscape_quads() {
+void draw_landscape_quads(const SeenPixels* seen) {
   const int quads = quad_count();
   for_bands(0, quads - 1, POLYGONS_PER_BAND, [](int first, int last) {
     for (int position = first; position <= last; ++position)
       drawn_polygons[position] = quad_polygon(face_order[position]);
   });
-  draw_polygons(drawn_polygons, quads, back_buffer);
+  draw_polygons(drawn_polygons, quads, back_buffer, seen);
 }
 
 void fill_landscape_quad(int quad) {

@@ -17,9 +17,6 @@ std::int16_t wrap16(std::int64_t v) { return static_cast<std::int16_t>(v); }
 // 32-bit arithmetic that wraps as the 386's does (computed wide, kept low 32 bits).
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-// The high byte of a 16-bit accumulator: the whole part of 8.8 fixed point.
-int high_byte(std::int16_t accumulator) { return static_cast<std::uint16_t>(accumulator) >> 8; }
-
 }  // namespace
 
 std::uint32_t reciprocal_of(std::uint32_t length) {
@@ -42,32 +39,69 @@ void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int las
   if (t.sy > last_row || b.sy < first_row) return;
 
   const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
-  const auto r = static_cast<std::int64_t>(reciprocal_of(dy));
+  const auto r = static_cast<std::int32_t>(reciprocal_of(dy));
   // Steps with 7 fraction bits: (16-bit difference, sign-extended) x r >> 9, the
-  // shift arithmetic. x keeps 32 bits, u and v are cut to 16.
-  const std::int32_t step_x = wrap32((wrap16(b.sx - t.sx) * r) >> 9);
-  const std::int16_t step_u = wrap16(wrap32((wrap16(b.u - t.u) * r) >> 9));
-  const std::int16_t step_v = wrap16(wrap32((wrap16(b.v - t.v) * r) >> 9));
+  // shift arithmetic. r is at most 65536, so the product fits 32 bits. x keeps 32
+  // bits, u and v are cut to 16.
+  const std::int32_t step_x = (wrap16(b.sx - t.sx) * r) >> 9;
+  const auto step_u = static_cast<std::uint16_t>((wrap16(b.u - t.u) * r) >> 9);
+  const auto step_v = static_cast<std::uint16_t>((wrap16(b.v - t.v) * r) >> 9);
 
   // Rows above the first one wanted (above the screen, or another thread's) are
-  // skipped in one step each.
+  // skipped in one step each; the sums wrap, so only the products' low bits count.
   const int row_first = t.sy > first_row ? t.sy : first_row;
-  const int skipped = row_first - t.sy;
-  std::int32_t x = wrap32(t.sx * 128 + static_cast<std::int64_t>(step_x) * skipped);
-  std::int16_t u = wrap16(t.u * 128 + step_u * skipped);
-  std::int16_t v = wrap16(t.v * 128 + step_v * skipped);
+  const auto skipped = static_cast<std::uint32_t>(row_first - t.sy);
+  auto x = static_cast<std::uint32_t>(t.sx * 128) + static_cast<std::uint32_t>(step_x) * skipped;
+  auto u = static_cast<std::uint16_t>(t.u * 128 + step_u * skipped);
+  auto v = static_cast<std::uint16_t>(t.v * 128 + step_v * skipped);
   const int last = b.sy < last_row ? b.sy : last_row;
   SideEntry SideRow::*const side = down ? &SideRow::a : &SideRow::b;
   for (int row = row_first; row <= last; ++row) {
-    side_tables[row].*side = {x, u, v};
-    x = wrap32(static_cast<std::int64_t>(x) + step_x);
-    u = wrap16(u + step_u);
-    v = wrap16(v + step_v);
+    side_tables[row].*side = {static_cast<std::int32_t>(x), static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)};
+    x += static_cast<std::uint32_t>(step_x);
+    u = static_cast<std::uint16_t>(u + step_u);
+    v = static_cast<std::uint16_t>(v + step_v);
   }
 }
 
-void fill_spans(int top, int bottom, std::uint8_t* destination) {
+namespace {
+
+// The texel offset for two accumulators: texture row = the high byte of v (modulo
+// the 128 rows, a deliberate guard: the object's and the landscape's accumulators
+// stay below it), column = the high byte of u. With 256-byte texture rows the row's
+// high byte is already in place.
+int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS - 1) << 8) | u >> 8; }
+
+void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
+  // Unrolled: spans are short, and the loop's own counting is a large share of a
+  // pixel's few instructions.
+#pragma GCC unroll 4
+  for (int k = 0; k < n; ++k) {
+    out[k] = texture[texel_offset(u, v)];
+    u = static_cast<std::uint16_t>(u + du);
+    v = static_cast<std::uint16_t>(v + dv);
+  }
+}
+
+// The seen columns of one span: pixel k of it is the one the whole run would draw
+// k pixels on (u + k x du, v + k x dv modulo 2^16).
+void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du,
+                      std::uint16_t dv, const SeenPixels& seen) {
+  const int end = left + n;
+  for (int i = seen.first_listed[left]; i < seen.column_count && seen.column_list[i] < end; ++i) {
+    const int c = seen.column_list[i];
+    const auto k = static_cast<std::uint16_t>(c - left);
+    const auto tu = static_cast<std::uint16_t>(u + k * du);
+    const auto tv = static_cast<std::uint16_t>(v + k * dv);
+    line[c] = texture[texel_offset(tu, tv)];
+  }
+}
+
+}  // namespace
+
+void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen) {
   for (int y = top; y <= bottom; ++y) {
+    if (seen != nullptr && !seen->row[y]) continue;
     const SideRow& row = side_tables[y];
     const std::int32_t xa = row.a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
     const std::int32_t xb = row.b.x >> 7;
@@ -76,34 +110,32 @@ void fill_spans(int top, int bottom, std::uint8_t* destination) {
     if (right < 0 || left > LAST_COLUMN) continue;
 
     // Only x is ordered: u and v always run from the A side toward the B side.
-    std::int32_t n = right - left + 1;
-    const auto reciprocal = static_cast<std::int64_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
+    std::int32_t n = right - left + 1;  // below 2^25: the x values have 7 fraction bits
+    const auto reciprocal = static_cast<std::int32_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
     // The "+ 1" makes u and v reach about one unit past the B-side value at the span's
-    // right end (intended). du has 8 fraction bits, dv 7.
+    // right end (intended). du has 8 fraction bits, dv 7. The products stay within
+    // 257 x 65536, so 32 bits hold them.
     const std::int32_t span_u = (wrap16(row.b.u - row.a.u) >> 7) + 1;
     const std::int32_t span_v = (wrap16(row.b.v - row.a.v) >> 7) + 1;
-    const std::int16_t du = wrap16(wrap32((span_u * reciprocal) >> 8));
-    const std::int16_t dv = wrap16(wrap32((span_v * reciprocal) >> 9));
+    const auto du = static_cast<std::uint16_t>((span_u * reciprocal) >> 8);
+    const auto dv = static_cast<std::uint16_t>((span_v * reciprocal) >> 9);
 
-    std::int16_t u = wrap16(2 * row.a.u);  // 8 fraction bits
-    std::int16_t v = row.a.v;              // 7 fraction bits: its high byte is v / 2, the row
+    auto u = static_cast<std::uint16_t>(2 * row.a.u);  // 8 fraction bits
+    auto v = static_cast<std::uint16_t>(row.a.v);      // 7 fraction bits: its high byte is v / 2, the row
     if (left < 0) {
-      // Left clip: the pixels off screen skipped in one step each (16-bit wrap).
-      const std::int32_t skipped = -left;
-      u = wrap16(u + wrap16(static_cast<std::int64_t>(du) * skipped));
-      v = wrap16(v + wrap16(static_cast<std::int64_t>(dv) * skipped));
-      n -= skipped;
+      // Left clip: the pixels off screen skipped in one step each (16-bit wrap, so
+      // the product's low half is all that counts).
+      const auto skipped = static_cast<std::uint32_t>(-left);
+      u = static_cast<std::uint16_t>(u + du * skipped);
+      v = static_cast<std::uint16_t>(v + dv * skipped);
+      n -= static_cast<std::int32_t>(skipped);
       left = 0;
     }
     if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
-
-    std::uint8_t* out = destination + y * FRAME_WIDTH + left;
-    for (std::int32_t k = 0; k < n; ++k) {
-      // Deliberate guard: the texture holds 128 rows, so the row byte is taken
-      // modulo 128; the object's and the landscape's accumulators stay below it.
-      out[k] = texture[(high_byte(v) & (TEXTURE_ROWS - 1)) * TEXTURE_STRIDE + high_byte(u)];
-      u = wrap16(u + du);
-      v = wrap16(v + dv);
+    if (seen != nullptr && seen->few_columns) {
+      draw_seen_texels(destination + y * FRAME_WIDTH, left, n, u, v, du, dv, *seen);
+    } else {
+      draw_texel_run(destination + y * FRAME_WIDTH + left, n, u, v, du, dv);
     }
   }
 }
@@ -131,14 +163,15 @@ void place_polygon(DrawnPolygon& polygon) {
 
 namespace {
 
-void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination) {
+void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
+                       const SeenPixels* seen) {
   if (!polygon.shown || polygon.bottom < first_row || polygon.top > last_row) return;
   const int n = polygon.corner_count;
   for (int k = 0; k < n; ++k) {
     walk_edge_rows(polygon.corners[k], polygon.corners[k + 1 < n ? k + 1 : 0], first_row, last_row);
   }
   fill_spans(polygon.top > first_row ? polygon.top : first_row, polygon.bottom < last_row ? polygon.bottom : last_row,
-             destination);
+             destination, seen);
 }
 
 // Rows cut into bands of about equal work: a row costs its spans, and a polygon
@@ -181,14 +214,15 @@ void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::ui
   if (!faces_viewer(p0, p1, p2)) return;
   DrawnPolygon polygon{{p0, p1, p2, {}}, 3, true, 0, 0};
   place_polygon(polygon);
-  draw_polygon_rows(polygon, 0, LAST_ROW, destination);
+  draw_polygon_rows(polygon, 0, LAST_ROW, destination, nullptr);
 }
 
-void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination) {
+void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen) {
   int band_first[LAST_ROW + 2];
   const int bands = balanced_bands(polygons, count, shared_threads(), band_first);
   for_each_shared(bands, [=, &band_first](int b) {
-    for (int i = 0; i < count; ++i) draw_polygon_rows(polygons[i], band_first[b], band_first[b + 1] - 1, destination);
+    for (int i = 0; i < count; ++i)
+      draw_polygon_rows(polygons[i], band_first[b], band_first[b + 1] - 1, destination, seen);
   });
 }
 

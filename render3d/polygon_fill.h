@@ -29,8 +29,24 @@ void walk_edge(const Corner& from, const Corner& to);
 // the whole walk gives there (the steps are added modulo 2^32 and 2^16, so n steps
 // at once equal n single steps).
 void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int last_row);
-// Fills rows top..bottom (0..199) of `destination` from side_tables and `texture`.
-void fill_spans(int top, int bottom, std::uint8_t* destination);
+// The pixels of a frame that are read after it is drawn, when not all of them are
+// (a mosaic reads a few rows and columns): whole rows, and in them the columns.
+// Spans filled only there give every pixel that is read the value a full fill
+// gives it; the side tables are written as always.
+struct SeenPixels {
+  bool row[200];
+  // Few enough columns are seen that the spans draw them one by one: column_list
+  // holds them in increasing order, and first_listed[c] is the place in it of the
+  // first one at or after column c (c = 0..320).
+  bool few_columns;
+  int column_count;
+  std::int16_t column_list[320];
+  std::int16_t first_listed[321];
+};
+
+// Fills rows top..bottom (0..199) of `destination` from side_tables and `texture`;
+// with `seen`, only the pixels it holds.
+void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen = nullptr);
 
 // Back-face test: true when the corners run counter-clockwise on the screen (y
 // downwards), the only triangles drawn.
@@ -57,6 +73,7 @@ void place_polygon(DrawnPolygon& polygon);
 // (edges in order, then spans): every row sees the same edges and spans in the same
 // order, so the rows are shared out over the CPU's cores and the frame and side
 // tables come out as if drawn one polygon after the other.
-void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination);
+void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination,
+                   const SeenPixels* seen = nullptr);
 
 }  // namespace quib

@@ -46,17 +46,6 @@ void build_rotation(std::int16_t ax, std::int16_t ay, std::int16_t az) {
   m[8] = fix_mul(ca, cb);
 }
 
-Rotated rotate_point(std::int16_t x, std::int16_t y, std::int16_t z) {
-  const std::int16_t* m = main_data.rotation_matrix;
-  // The subtractions stay subtractions of separately shifted products: negating an
-  // entry before the product would round the other way.
-  Rotated r;
-  r.x = add16(sub16(fix_mul(m[0], x), fix_mul(m[1], y)), fix_mul(m[2], z));
-  r.y = sub16(add16(fix_mul(m[3], x), fix_mul(m[4], y)), fix_mul(m[5], z));
-  r.z = add16(add16(fix_mul(m[6], x), fix_mul(m[7], y)), fix_mul(m[8], z));
-  return r;
-}
-
 Projected project_point(Rotated p, std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y) {
   // The scale (d - z) / (d - e) is linear in depth: 1 at depth e, 0 at depth d and
   // negative beyond, where points are mirrored through the centre (intended).

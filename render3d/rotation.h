@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "core/exact_division.h"
+#include "core/main_data.h"
+#include "core/word16.h"
+
 namespace quib {
 
 // (a * b) >> 14 on the 32-bit product, arithmetic (rounds toward minus infinity),
@@ -21,10 +25,44 @@ struct Projected {
 
 // main_data.rotation_matrix from three angles (even byte offsets into sine_table, 0..1438).
 void build_rotation(std::int16_t ax, std::int16_t ay, std::int16_t az);
-// A point or normal turned by main_data.rotation_matrix.
-Rotated rotate_point(std::int16_t x, std::int16_t y, std::int16_t z);
+
+// A point or normal turned by main_data.rotation_matrix. The subtractions stay
+// subtractions of separately shifted products: negating an entry before the
+// product would round the other way.
+inline Rotated rotate_point(std::int16_t x, std::int16_t y, std::int16_t z) {
+  const std::int16_t* m = main_data.rotation_matrix;
+  Rotated r;
+  r.x = add16(sub16(fix_mul(m[0], x), fix_mul(m[1], y)), fix_mul(m[2], z));
+  r.y = sub16(add16(fix_mul(m[3], x), fix_mul(m[4], y)), fix_mul(m[5], z));
+  r.z = add16(add16(fix_mul(m[6], x), fix_mul(m[7], y)), fix_mul(m[8], z));
+  return r;
+}
+
 // Linear projection: scale (d - z) / (d - e); 1 at depth e, 0 at depth d, mirrored beyond.
 Projected project_point(Rotated p, std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y);
+
+// The same projection for a whole pass of points with one d, e and centre: the
+// division by d - e is set up once.
+class Projection {
+ public:
+  Projection(std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y)
+      : d_(d), q_(sub16(d, e)), divisor_(q_ > 0 ? q_ : 1), centre_x_(centre_x), centre_y_(centre_y) {}
+
+  Projected operator()(Rotated p) const {
+    // No caller's d - e is 0 or below: such a pass goes the plain way, guard included.
+    if (q_ <= 0) return project_point(p, d_, sub16(d_, q_), centre_x_, centre_y_);
+    const std::int16_t k = sub16(d_, p.z);
+    // 32-bit products (at most 2^30 in size), divided truncating toward zero.
+    const auto qx = static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(p.x) * k));
+    const auto qy = static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(p.y) * k));
+    return {add16(qx, centre_x_), add16(qy, centre_y_), p.z};
+  }
+
+ private:
+  std::int16_t d_, q_;
+  ExactDivisor divisor_;
+  std::int16_t centre_x_, centre_y_;
+};
 
 // The once-per-frame angle wrap: above 1438, subtract 1438 (one entry short of a
 // full turn, so the angle steps back half a degree at each wrap; intended).

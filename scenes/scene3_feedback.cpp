@@ -63,12 +63,28 @@ void filter_chains(int first, int last, std::uint8_t* own) {
   }
 }
 
+// On one thread, row by row: a row's groups 0..78 need only the row above, and
+// its last group the row's first, so taking them in order meets every link.
+void filter_rows() {
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
+    const std::uint8_t* const above = out - FRAME_WIDTH;
+    const auto row_offset = static_cast<std::uint16_t>(wobble_row_table[199 - r]);
+    for (int g = 0; g < LAST_GROUP; ++g) {
+      const std::uint32_t above_right = r > 0 ? load_packed(above + 4 * (g + 1)) : 0;
+      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]);
+      store_packed(out + 4 * g, filtered_group(s, above_right));
+    }
+    store_packed(out + 4 * LAST_GROUP, filtered_group(wobbled_offset(r, LAST_GROUP), load_packed(out)));
+  }
+}
+
 }  // namespace
 
 void feedback_filter() {
   const int shares = std::min(shared_threads(), MAX_CHAIN_SHARES);
   if (shares == 1) {
-    filter_chains(0, CHAINS - 1, work_buffer);  // every chain in turn, straight into W
+    filter_rows();
     return;
   }
   for_each_shared(

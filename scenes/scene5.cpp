@@ -7,8 +7,6 @@
 // No key poll: only Esc ends the show early.
 #include "scenes/scene5.h"
 
-#include <cstring>
-
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/vga_output.h"
@@ -22,7 +20,6 @@
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -40,46 +37,7 @@ constexpr std::uint16_t LAST_ROW = 64;    // song_row while its last row plays
 constexpr std::uint16_t FADE_ROW = 48;
 constexpr int RAMP_COLOURS = 96;
 
-// Mosaic tables, rebuilt every frame: source column per screen column and source
-// row x 320 per screen row, for the zoom by f and for its inverse by g.
-struct ZoomTables {
-  std::uint16_t x[FRAME_WIDTH];
-  std::uint16_t y[FRAME_HEIGHT];
-};
-ZoomTables zoom_by_f, zoom_by_g;
-
-// Both zooms are about column 158 / row 99 and, with f and g negative, mirror the
-// frame. The products are 16-bit and floored by the arithmetic shift; they overflow
-// only outside the central part of work_buffer that pass 2 reads, where the result
-// does not matter (and the range test keeps it inside the frame).
-void build_mosaic_tables(ZoomTables& t, std::int16_t f) {
-  for (int col = 0; col < FRAME_WIDTH; ++col) {
-    int x = (mul16(f, static_cast<std::int16_t>(col - 158)) >> 7) + 160;
-    if (x < 0 || x >= FRAME_WIDTH) x = 0;
-    t.x[col] = static_cast<std::uint16_t>(x);
-  }
-  for (int row = 0; row < FRAME_HEIGHT; ++row) {
-    int y = (mul16(f, static_cast<std::int16_t>(row - 99)) >> 7) + 100;
-    if (y < 0 || y >= FRAME_HEIGHT) y = 0;
-    t.y[row] = static_cast<std::uint16_t>(y * FRAME_WIDTH);
-  }
-}
-
-// One resampling pass through a column and a row table, four pixels per store.
-void resample(const std::uint8_t* source, std::uint8_t* destination, const ZoomTables& t) {
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [&](int first, int last) {
-    for (int row = first; row <= last; ++row) {
-      const std::uint8_t* line = source + t.y[row];
-      std::uint8_t* out = destination + row * FRAME_WIDTH;
-      for (int col = 0; col < FRAME_WIDTH; col += 4) {
-        const std::uint32_t w = line[t.x[col]] | static_cast<std::uint32_t>(line[t.x[col + 1]]) << 8 |
-                                static_cast<std::uint32_t>(line[t.x[col + 2]]) << 16 |
-                                static_cast<std::uint32_t>(line[t.x[col + 3]]) << 24;
-        std::memcpy(out + col, &w, 4);
-      }
-    }
-  });
-}
+SeenPixels seen_by_mosaic;  // this frame's, rebuilt before it is drawn
 
 }  // namespace
 
@@ -89,9 +47,9 @@ void scene5_landscape() {
   prepare_landscape_quads(m.map_angle);
 }
 
-void scene5_compose() {
+void scene5_compose(const SeenPixels* seen) {
   copy_frame(back_buffer, picture);
-  draw_landscape_quads();
+  draw_landscape_quads(seen);
 }
 
 bool scene5_caption() {
@@ -123,17 +81,6 @@ std::int16_t mosaic_factor(std::uint16_t row) {
   return -128;
 }
 
-// The zoom by f after the inverse zoom by g maps every screen pixel back near its
-// own position, quantised: square blocks of about 128 / |f| pixels.
-void mosaic_present(std::int16_t f) {
-  const auto g = static_cast<std::int16_t>(16384 / f);  // truncating; f is never 0
-  build_mosaic_tables(zoom_by_f, f);
-  build_mosaic_tables(zoom_by_g, g);
-  resample(back_buffer, work_buffer, zoom_by_g);
-  wait_next_retrace();
-  resample(work_buffer, pc::video_memory(), zoom_by_f);
-}
-
 void scene5_advance(std::uint16_t steps) {
   MainData& m = main_data;
   m.spin_angle = advance_angle(m.spin_angle, 4, steps);
@@ -155,10 +102,15 @@ void fade_palette(int level) {
 
 void scene5_frame() {
   MainData& m = main_data;
+  // Step 6's factor is known before the frame is drawn: song_row changes only inside
+  // platform calls, and steps 1-5 make none. So the landscape's spans are filled only
+  // where the mosaic reads back_buffer.
+  const std::int16_t factor = mosaic_factor(song_row);
+  mosaic_seen_pixels(factor, seen_by_mosaic);
   scene5_landscape();                            // 1-2
-  scene5_compose();                              // 3-4
+  scene5_compose(&seen_by_mosaic);               // 3-4
   const bool song_went_back = scene5_caption();  // 5: pixelated with everything else
-  m.zoom_factor = mosaic_factor(song_row);       // 6
+  m.zoom_factor = factor;                        // 6
   mosaic_present(m.zoom_factor);                 // 7
   scene5_advance(read_elapsed_steps());          // 8
   // 9: the fade over the last 16 rows, then the end; the screen keeps this frame's

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "render3d/polygon_fill.h"
+
 namespace quib {
 
 void scene5_landscape();  // project and prepare the landscape
-void scene5_compose();    // the picture into back_buffer and the landscape over it
+// The picture into back_buffer and the landscape over it (with `seen`, its spans
+// only there).
+void scene5_compose(const SeenPixels* seen = nullptr);
 // One caption cell further if song_order changed; the current cell blended into
 // back_buffer. True when song_order went back: the music has wrapped past its end.
 bool scene5_caption();
@@ -16,8 +20,11 @@ bool scene5_caption();
 // from row 39 on, -128 (sharp) between.
 std::int16_t mosaic_factor(std::uint16_t song_row);
 // back_buffer through the zoom by 16384 / f into work_buffer, the retrace wait, and
-// work_buffer through the zoom by f onto the screen.
+// work_buffer through the zoom by f onto the screen: the screen gets that, through
+// the two zooms composed into one (work_buffer is never shown, so it is not written).
 void mosaic_present(std::int16_t f);
+// The pixels of back_buffer that mosaic_present(f) reads.
+void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen);
 void scene5_advance(std::uint16_t steps);  // the turntable, the reflection and the bob
 // Ramp colours 0..95 at level / 16 of their brightness, straight to the DAC.
 void fade_palette(int level);

@@ -1,6 +1,10 @@
 // Voice synthesis: address advance, loops, interpolation, volume, ramps, pan, mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "tests/gf1/card_fixture.h"
 
 namespace pc::test {
@@ -281,6 +285,68 @@ TEST(Gf1Voice, UnheardVoicesMoveAsHeardOnesAndComputeNoOutput) {
   heard.run(500);
   unheard.run(500);
   EXPECT_EQ(heard.take(), unheard.take());
+}
+
+// Rendered in runs of frames (where whole runs go through the fast forward path),
+// a voice gives the output and ends in the state of stepping it one frame at a
+// time: random samples, loops of every kind with the position near their ends,
+// pitches with remainders, ramps running or not, every pan position.
+TEST(Gf1Voice, RunsOfFramesGiveTheOutputAndStateOfFrameByFrame) {
+  std::vector<std::uint8_t> dram(GF1_DRAM_SIZE);
+  std::uint32_t seed = 77;
+  const auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  for (std::uint8_t& b : dram) b = static_cast<std::uint8_t>(next(256));
+  const std::uint8_t controls[] = {0x00, 0x08, 0x18, 0x48, 0x58, 0x28, 0x40};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const Gf1PitchRatio pitch{1 + next(40), 1 + next(40)};
+    const std::uint32_t start = 0x1000 + next(0x8000);
+    const std::uint32_t end = start + 1 + next(next(2) ? 50 : 5000);
+    const std::uint32_t position = (end - next(20)) << 9 | next(512);
+    // Register, value: loop start and end, position, frequency, volume, pan, the
+    // ramp's rate and bounds, the ramp (stopped, or running, or rolling over) and
+    // the voice control.
+    const std::pair<std::uint8_t, std::uint32_t> writes[] = {
+        {0x02, start >> 7},
+        {0x03, start << 9},
+        {0x04, end >> 7},
+        {0x05, end << 9},
+        {0x0A, position >> 16},
+        {0x0B, position},
+        {0x01, next(0x4000)},
+        {0x09, next(0x10000)},
+        {0x0C, next(16) << 8},
+        {0x06, next(256) << 8},
+        {0x07, next(256) << 8},
+        {0x08, next(256) << 8},
+        {0x0D, (next(3) == 0 ? 0x00u
+                : next(2)    ? 0x03u
+                             : 0x07u)
+                   << 8},
+        {0x00, static_cast<std::uint32_t>(controls[round % 7]) << 8},
+    };
+    Gf1Voice heard, stepped;
+    for (Gf1Voice* v : {&heard, &stepped})
+      for (const auto& [reg, value] : writes) v->write(reg, static_cast<std::uint16_t>(value), pitch);
+
+    std::vector<std::int32_t> left(3000), right(3000), left_stepped(3000), right_stepped(3000);
+    for (int at = 0; at < 3000;) {
+      const int n = std::min(3000 - at, 1 + static_cast<int>(next(next(4) == 0 ? 2000 : 9)));
+      heard.render(dram.data(), left.data() + at, right.data() + at, n, pitch.denominator);
+      for (int k = 0; k < n; ++k, ++at) {
+        const std::int32_t sample = stepped.sample(dram.data());
+        left_stepped[static_cast<std::size_t>(at)] = stepped.left_output(sample);
+        right_stepped[static_cast<std::size_t>(at)] = stepped.right_output(sample);
+        stepped.run_unheard(1, pitch.denominator);
+      }
+    }
+    ASSERT_EQ(left, left_stepped);
+    ASSERT_EQ(right, right_stepped);
+    for (std::uint8_t reg = 0; reg <= 0x0D; ++reg) ASSERT_EQ(heard.read(reg), stepped.read(reg)) << int{reg};
+  }
 }
 
 }  // namespace

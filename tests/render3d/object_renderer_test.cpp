@@ -69,12 +69,15 @@ void reference_sort(std::vector<std::uint16_t>& order, const std::vector<std::in
 TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
   std::uint32_t seed = 4242;
   for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 64, 670}) {
-    for (int spread : {1, 2, 5, 1000}) {
+    // Spread 0: only the keys at the ends of the 16-bit range and around 0.
+    for (int spread : {0, 1, 2, 5, 1000}) {
       for (int round = 0; round < 20; ++round) {
         std::vector<std::int16_t> keys(static_cast<std::size_t>(n));
+        const std::int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
         for (std::int16_t& k : keys) {
           seed = seed * 1103515245u + 12345u;
-          k = static_cast<std::int16_t>(static_cast<int>(seed >> 16) % (2 * spread + 1) - spread);
+          k = spread == 0 ? extremes[(seed >> 16) % 7]
+                          : static_cast<std::int16_t>(static_cast<int>(seed >> 16) % (2 * spread + 1) - spread);
         }
         std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
         for (int f = 0; f < n; ++f) {

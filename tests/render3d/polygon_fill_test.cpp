@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -127,6 +128,65 @@ TEST_F(PolygonFill, TextureRunsFromTheASideEvenWhenItLiesRight) {
   EXPECT_NE(frame[100], texel(40, 10));
 }
 
+// The span fill as the pixel-by-pixel loop states it, in 64-bit arithmetic, for
+// comparison with the filler's 16- and 32-bit set-up.
+void reference_fill_spans(int top, int bottom, std::uint8_t* destination) {
+  for (int y = top; y <= bottom; ++y) {
+    const SideRow& row = side_tables[y];
+    const std::int64_t xa = row.a.x >> 7, xb = row.b.x >> 7;
+    std::int64_t left = std::min(xa, xb);
+    const std::int64_t right = std::max(xa, xb);
+    if (right < 0 || left > 319) continue;
+    std::int64_t n = right - left + 1;
+    const std::int64_t r = reciprocal_of(static_cast<std::uint32_t>(n));
+    const auto du = static_cast<std::int16_t>(((static_cast<std::int16_t>(row.b.u - row.a.u) >> 7) + 1) * r >> 8);
+    const auto dv = static_cast<std::int16_t>(((static_cast<std::int16_t>(row.b.v - row.a.v) >> 7) + 1) * r >> 9);
+    auto u = static_cast<std::int16_t>(2 * row.a.u);
+    auto v = row.a.v;
+    if (left < 0) {
+      u = static_cast<std::int16_t>(u + du * -left);
+      v = static_cast<std::int16_t>(v + dv * -left);
+      n += left;
+      left = 0;
+    }
+    if (right > 319) n -= right - 319;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const int texel_row = (static_cast<std::uint16_t>(v) >> 8) & 127;
+      destination[y * 320 + left + k] = texture[texel_row * 256 + (static_cast<std::uint16_t>(u) >> 8)];
+      u = static_cast<std::int16_t>(u + du);
+      v = static_cast<std::int16_t>(v + dv);
+    }
+  }
+}
+
+// Random spans of every length from one pixel up, clipped on either side or both,
+// ending at the row's last columns, wider than the reciprocal table, with u and v
+// wrapping: the filler writes exactly the pixels and texels of the plain loop and
+// leaves every other byte of the frame as it was.
+TEST_F(PolygonFill, SpansMatchThePixelByPixelLoop) {
+  std::uint32_t seed = 2024;
+  const auto next = [&seed](std::int64_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int64_t>(seed >> 4) % range;
+  };
+  Frame expected, got;
+  for (int round = 0; round < 200; ++round) {
+    for (int y = 0; y < 200; ++y) {
+      const std::int64_t left = next(4) == 0 ? 300 + next(30) : next(400) - 40;
+      const std::int64_t length = next(5) == 0 ? next(800) : next(24);
+      std::int64_t ax = left * 128 + next(128), bx = (left + length) * 128 + next(128);
+      if (next(2)) std::swap(ax, bx);
+      const auto word = [&] { return static_cast<std::int16_t>(next(65536) - 32768); };
+      side_tables[y] = {{static_cast<std::int32_t>(ax), word(), word()},
+                        {static_cast<std::int32_t>(bx), word(), word()}};
+    }
+    for (int o = 0; o < 64000; ++o) expected[o] = got[o] = static_cast<std::uint8_t>(o * 13 + round);
+    reference_fill_spans(0, 199, expected.data());
+    fill_spans(0, 199, got.data());
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
 TEST_F(PolygonFill, AFlatToppedTriangleTakesItsTopRowFromTheOtherTwoEdges) {
   for (SideRow& row : side_tables) row = {{0x12345678, 0x1111, 0x2222}, {-0x1234567, 0x3333, 0x4444}};
   const Corner p0 = {60, 20, 100, 100};
@@ -157,10 +217,9 @@ TEST_F(PolygonFill, EdgesAndSpansPastTheTableKeepTheirSlope) {
   EXPECT_GT(drawn(frame), 20000);
 }
 
-// Drawn in bands of rows on several threads, a frame's polygons leave the same
-// frame and the same side tables as drawn one after the other: clipped, mirrored,
-// huge and degenerate ones included, over side tables holding earlier values.
-TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
+// 900 triangles and quads over the screen, a few reaching far off it, some of
+// them degenerate, with texture coordinates across the texture.
+std::vector<DrawnPolygon> random_polygons() {
   std::vector<DrawnPolygon> polygons;
   std::uint32_t seed = 99;
   const auto next = [&seed](int range, int offset) {
@@ -179,11 +238,23 @@ TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
     place_polygon(p);
     polygons.push_back(p);
   }
+  return polygons;
+}
+
+void fill_side_tables_with_earlier_values() {
+  for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+}
+
+// Drawn in bands of rows on several threads, a frame's polygons leave the same
+// frame and the same side tables as drawn one after the other: clipped, mirrored,
+// huge and degenerate ones included, over side tables holding earlier values.
+TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
+  const std::vector<DrawnPolygon> polygons = random_polygons();
   SideRow tables[2][200];
   Frame frames[2];
   for (int run = 0; run < 2; ++run) {
     set_shared_threads(run == 0 ? 1 : 6);
-    for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+    fill_side_tables_with_earlier_values();
     frames[run].fill(0);
     draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frames[run].data());
     std::memcpy(tables[run], side_tables, sizeof side_tables);
@@ -193,16 +264,51 @@ TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
   EXPECT_EQ(std::memcmp(tables[0], tables[1], sizeof tables[0]), 0);
 
   // The triangles of the list, each through fill_triangle, give the same again.
-  for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+  fill_side_tables_with_earlier_values();
   std::vector<DrawnPolygon> triangles;
   for (const DrawnPolygon& p : polygons)
     if (p.corner_count == 3) triangles.push_back(p);
   Frame one_by_one{};
   for (const DrawnPolygon& p : triangles) fill_triangle(p.corners[0], p.corners[1], p.corners[2], one_by_one.data());
-  for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
+  fill_side_tables_with_earlier_values();
   frame.fill(0);
   draw_polygons(triangles.data(), static_cast<int>(triangles.size()), frame.data());
   EXPECT_EQ(frame, one_by_one);
+}
+
+// With only some rows and, in them, some columns seen (the pattern of a coarse
+// mosaic, and the edge cases of the first and last columns), the seen pixels get
+// the full fill's texels, the others keep what the frame held, and the side tables
+// end as the full fill leaves them.
+TEST_F(PolygonFill, OnlyTheSeenPixelsAreFilledAndTheSideTablesEndAsEver) {
+  const std::vector<DrawnPolygon> polygons = random_polygons();
+  fill_side_tables_with_earlier_values();
+  Frame full{};
+  draw_polygons(polygons.data(), static_cast<int>(polygons.size()), full.data());
+  SideRow full_tables[200];
+  std::memcpy(full_tables, side_tables, sizeof full_tables);
+
+  for (const int block : {1, 3, 16, 43}) {
+    SCOPED_TRACE(block);
+    SeenPixels seen{};
+    for (int row = 0; row < 200; ++row) seen.row[row] = row % block == block / 2;
+    seen.few_columns = block > 1;
+    for (int col = 0; col <= 320; ++col) {
+      seen.first_listed[col] = static_cast<std::int16_t>(seen.column_count);
+      if (col == 0 || col == 319 || (col < 320 && col % block == 1))
+        seen.column_list[seen.column_count++] = static_cast<std::int16_t>(col);
+    }
+    fill_side_tables_with_earlier_values();
+    frame.fill(0);
+    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data(), &seen);
+    EXPECT_EQ(std::memcmp(side_tables, full_tables, sizeof full_tables), 0);
+    std::vector<bool> column_seen(320, !seen.few_columns);
+    for (int i = 0; i < seen.column_count; ++i) column_seen[seen.column_list[i]] = true;
+    for (int o = 0; o < 64000; ++o) {
+      const bool is_seen = seen.row[o / 320] && column_seen[o % 320];
+      ASSERT_EQ(frame[o], is_seen ? full[o] : 0) << "row " << o / 320 << " column " << o % 320;
+    }
+  }
 }
 
 }  // namespace

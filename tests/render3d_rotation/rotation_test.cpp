@@ -92,6 +92,31 @@ TEST(ProjectPoint, ScaleIsOneAtEZeroAtDAndMirroredBeyond) {
   }
 }
 
+// A pass's projection, its division set up once, gives project_point's result for
+// points anywhere in 16 bits, with the scale depths the scenes use and the largest
+// and smallest d - e (1 and 32767; 0 and below take the guarded way).
+TEST(ProjectPoint, APassProjectionGivesTheSameAsEachPointOnItsOwn) {
+  std::uint32_t seed = 31;
+  const auto word = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int16_t>(seed >> 16);
+  };
+  const struct {
+    std::int16_t d, e;
+  } passes[] = {{420, -2400}, {420, -13400}, {20, -120}, {420, -50}, {5, 4}, {32767, 0}, {7, 7}, {3, 9}};
+  for (const auto& pass : passes) {
+    const Projection project(pass.d, pass.e, 160, 100);
+    for (int k = 0; k < 20000; ++k) {
+      const Rotated p{word(), word(), k % 2 == 0 ? word() : static_cast<std::int16_t>(word() % 3000)};
+      const Projected a = project(p);
+      const Projected b = project_point(p, pass.d, pass.e, 160, 100);
+      ASSERT_EQ(a.sx, b.sx) << pass.d << " " << pass.e << " " << p.x << "," << p.y << "," << p.z;
+      ASSERT_EQ(a.sy, b.sy);
+      ASSERT_EQ(a.depth, b.depth);
+    }
+  }
+}
+
 TEST(AngleWrap, OneEntryShortOfAFullTurn) {
   const std::pair<std::int16_t, std::int16_t> cases[] = {{0, 0}, {1436, 1436}, {1438, 1438}, {1440, 2}, {1444, 6}};
   for (auto [angle, wrapped] : cases) EXPECT_EQ(wrap_angle(angle), wrapped) << angle;

@@ -109,6 +109,56 @@ TEST_F(Scene5, AtFactorMinus3TheScreenComesInTheBlocksOfTheMosaic) {
   }
 }
 
+// The mosaic as two passes through work_buffer, each zoom as stated: source column
+// (16-bit f x (col - 158)) >> 7 + 160 and row (f x (row - 99)) >> 7 + 100, 0 outside
+// the frame; first by 16384 / f from back_buffer, then by f.
+std::vector<std::uint8_t> two_pass_mosaic(std::int16_t f) {
+  const auto zoom = [](const std::uint8_t* from, std::uint8_t* to, std::int16_t factor) {
+    for (int row = 0; row < 200; ++row)
+      for (int col = 0; col < 320; ++col) {
+        int x = (static_cast<std::int16_t>(factor * (col - 158)) >> 7) + 160;
+        int y = (static_cast<std::int16_t>(factor * (row - 99)) >> 7) + 100;
+        if (x < 0 || x >= 320) x = 0;
+        if (y < 0 || y >= 200) y = 0;
+        to[row * 320 + col] = from[y * 320 + x];
+      }
+  };
+  std::vector<std::uint8_t> middle(64000), screen(64000);
+  zoom(back_buffer, middle.data(), static_cast<std::int16_t>(16384 / f));
+  zoom(middle.data(), screen.data(), f);
+  return screen;
+}
+
+std::int16_t presented_factor;
+void present_twice() {
+  mosaic_present(presented_factor);
+  mosaic_present(presented_factor);
+}
+
+// For every factor the song's rows give: the one pass shows what the two passes
+// show, and it reads back_buffer only where mosaic_seen_pixels says (every other
+// pixel changed, the screen stays the same).
+TEST_F(Scene5, TheMosaicShowsTheTwoZoomsAndReadsOnlyTheSeenPixels) {
+  for (std::uint16_t song_row_now = 0; song_row_now <= 64; ++song_row_now) {
+    const std::int16_t f = mosaic_factor(song_row_now);
+    SCOPED_TRACE(f);
+    for (int o = 0; o < 64000; ++o) back_buffer[o] = static_cast<std::uint8_t>(o * 7 + o / 320 * 3 + f);
+    const std::vector<std::uint8_t> expected = two_pass_mosaic(f);
+    SeenPixels seen;
+    mosaic_seen_pixels(f, seen);
+    std::vector<bool> column_seen(320, !seen.few_columns);
+    for (int i = 0; i < seen.column_count; ++i) column_seen[seen.column_list[i]] = true;
+    for (int o = 0; o < 64000; ++o)
+      if (!seen.row[o / 320] || !column_seen[o % 320]) back_buffer[o] = static_cast<std::uint8_t>(~back_buffer[o]);
+    presented_factor = f;
+    world.run(present_twice, [&](int frame, const pc::Snapshot& s) {
+      if (frame < 2) return true;
+      EXPECT_EQ(std::memcmp(s.pixels.data(), expected.data(), 64000), 0);
+      return false;
+    });
+  }
+}
+
 TEST_F(Scene5, TheCaptionAdvancesOneCellPerChangeHoweverFarTheSongMoved) {
   struct Case {
     const char* name;

@@ -1,0 +1,147 @@
+// The depth sort: Hoare's quicksort of face numbers by depth key, largest first.
+// Faces with equal keys end in the order this procedure leaves them, which is the
+// drawing order; so every way of sorting here makes exactly its swaps.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "render3d/object_renderer.h"
+#include "sharing/work_share.h"
+
+namespace quib {
+
+namespace {
+
+// A face number with its key in the upper half: the sort moves one word per swap
+// and reads the key without going through face_order.
+using KeyedFace = std::int32_t;
+std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
+
+KeyedFace keyed_faces[MAX_FACES];
+
+struct KeyedRange {
+  int lo, hi;
+};
+
+// The sub-ranges one partition step leaves to sort, in order (none, one or two).
+struct SubRanges {
+  int count = 0;
+  int lo[2], hi[2];
+  void add(int l, int h) {
+    lo[count] = l;
+    hi[count] = h;
+    ++count;
+  }
+};
+
+SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
+  // Hoare's partition, largest key first. Keys equal to the pivot stop both scans,
+  // so runs of equal keys are split; the order that leaves is the drawing order
+  // (intended, as are the recursion bounds below).
+  // A key above the pivot is a word above (pivot << 16) | 0xFFFF, and a key below
+  // it a word below pivot << 16: the face number fills the low half.
+  const auto pivot_high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(key_of(e[(lo + hi) / 2]))) << 16;
+  const auto above = static_cast<KeyedFace>(pivot_high | 0xFFFF);
+  const auto below = static_cast<KeyedFace>(pivot_high);
+  int i = lo;
+  int j = hi;
+  do {
+    while (e[i] > above) ++i;
+    while (e[j] < below) --j;
+    if (i <= j) {
+      std::swap(e[i], e[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  SubRanges next;
+  if (lo < j) {
+    next.add(lo, j);
+    // The right part starts at j + 1 even when i = j + 2: the middle element takes
+    // part in the right-hand sort again.
+    if (j < hi) next.add(j + 1, hi);
+  } else if (lo < hi) {
+    next.add(i, hi);
+  }
+  return next;
+}
+
+// The recursion of the sort, with a list of ranges still to sort in place of the
+// calls (the ranges are disjoint, so the order they are taken in changes nothing).
+// A range of one word or none is left as it is (its partition swaps nothing and
+// leaves nothing to sort), and one of two words is swapped exactly when its partition
+// swaps it: when the second key is not below the first, equal keys included.
+void sort_keyed(int lo, int hi) {
+  KeyedFace* const e = keyed_faces;
+  static thread_local KeyedRange pending[MAX_FACES + 1];  // disjoint ranges, and at most one empty
+  int count = 0;
+  pending[count++] = {lo, hi};
+  while (count > 0) {
+    const KeyedRange r = pending[--count];
+    const int n = r.hi - r.lo + 1;
+    if (n < 2) continue;
+    if (n == 2) {
+      if (key_of(e[r.hi]) >= key_of(e[r.lo])) std::swap(e[r.lo], e[r.hi]);
+      continue;
+    }
+    const SubRanges next = partition_keyed(e, r.lo, r.hi);
+    for (int k = 0; k < next.count; ++k) pending[count++] = {next.lo[k], next.hi[k]};
+  }
+}
+
+// The ranges a partition step leaves are disjoint, so they are sorted side by side,
+// each exactly as the one recursive sort would sort it. The first steps (a partition
+// costs about a nanosecond a word, less than handing it to another thread) split the
+// largest range left until there are a few ranges per thread; those are then sorted
+// whole, the largest first, each going to the thread with the least work so far.
+constexpr int RANGES_PER_THREAD = 4;
+constexpr int MAX_RANGES = 64;
+constexpr int SMALLEST_SPLIT = 32;  // a smaller range is left whole
+
+void sort_keyed_shared(int lo, int hi) {
+  const int threads = shared_threads();
+  if (threads == 1) {
+    sort_keyed(lo, hi);
+    return;
+  }
+  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES - 1);
+  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
+  int count = 1;
+  while (count < wanted) {
+    const auto largest =
+        std::max_element(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
+    if (largest->hi - largest->lo + 1 < SMALLEST_SPLIT) break;
+    const SubRanges next = partition_keyed(keyed_faces, largest->lo, largest->hi);
+    *largest = ranges[--count];  // the split range leaves the list
+    for (int k = 0; k < next.count; ++k) ranges[count++] = {next.lo[k], next.hi[k]};
+  }
+
+  std::sort(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo > b.hi - b.lo; });
+  int owner[MAX_RANGES];
+  int load[MAX_RANGES] = {};
+  for (int r = 0; r < count; ++r) {
+    const int t = static_cast<int>(std::min_element(load, load + threads) - load);
+    owner[r] = t;
+    load[t] += ranges[r].hi - ranges[r].lo + 1;
+  }
+  for_each_shared(threads, [&](int t) {
+    for (int r = 0; r < count; ++r)
+      if (owner[r] == t) sort_keyed(ranges[r].lo, ranges[r].hi);
+  });
+}
+
+}  // namespace
+
+void sort_faces(int lo, int hi) {
+  // The keys travel with the face numbers during the sort (the same swaps as
+  // sorting face_order through depth_key, without the indirection).
+  for (int p = lo; p <= hi; ++p) {
+    const std::uint16_t f = face_order[p];
+    keyed_faces[p] =
+        static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
+  }
+  sort_keyed_shared(lo, hi);
+  for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
+}
+
+}  // namespace quib
