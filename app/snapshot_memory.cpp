@@ -52,8 +52,9 @@ void SnapshotMemory::store(ShowSnapshot snapshot) {
   Kept kept;
   kept.program = in_chunks(snapshot.program, previous ? &previous->program : nullptr);
   kept.machine = in_chunks(snapshot.machine, previous ? &previous->machine : nullptr);
-  snapshot.program = {};
-  snapshot.machine = {};
+  // (Swapped out: assigning {} would keep their room.)
+  std::vector<std::uint8_t>().swap(snapshot.program);
+  std::vector<std::uint8_t>().swap(snapshot.machine);
   kept.place = std::move(snapshot);
   kept_.emplace(kept.place.time, std::move(kept));
   while (bytes() > BUDGET && kept_.size() > 5) thin_out();
