@@ -28,7 +28,9 @@ web_packages=(cmake ninja-build emscripten)
 install_missing() {
   local packages=("$@") missing=() installed
   # One query for all: a package dpkg does not know is missing too.
-  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }')
+  # (dpkg-query fails for a package it has never heard of: that only makes it missing.)
+  installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+    awk '/install ok installed/ { print $1 }')
   for p in "${packages[@]}"; do
     grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
