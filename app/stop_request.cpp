@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iterator>
@@ -15,7 +16,10 @@ namespace {
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t STOP_SIGNAL_COUNT = std::size(STOP_SIGNALS);
 
-volatile std::sig_atomic_t signal_count = 0;
+// Two signals may arrive at once in two of the process's threads: counted with one
+// indivisible step each (a lock-free atomic is safe in a handler).
+std::atomic<int> signal_count{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 bool key_pressed = false;
 // The handler may only read these: fixed buffers, filled before the run.
 constexpr std::sig_atomic_t MOST_FILES = 8;
@@ -28,8 +32,7 @@ struct sigaction saved_actions[STOP_SIGNAL_COUNT] = {};
 struct sigaction saved_pipe {};
 
 extern "C" void on_stop_signal(int) {
-  signal_count = signal_count + 1;
-  if (signal_count >= 2) {
+  if (signal_count.fetch_add(1) + 1 >= 2) {
     // Only async-signal-safe calls here.
     for (std::sig_atomic_t i = 0; i < file_count; ++i) ::unlink(files_to_remove[i]);
     if (terminal_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
