@@ -2,7 +2,6 @@
 // --help names, and the version --version gives.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -22,10 +21,14 @@ TEST(ManualPage, ShowsEveryOptionOfHelpAndTheVersion) {
   const auto man = run_command(std::string("MANWIDTH=300 man --no-hyphenation --no-justification -l ") + QUIB_MAN_PAGE +
                                " 2>/dev/null | col -b");
   ASSERT_EQ(man.exit_code, 0);
+  // Every "--name" the help text has (std::regex trips GCC 12's warnings under the
+  // sanitizers).
   std::set<std::string> options;
-  const std::regex option("--[a-z][a-z-]*");
-  for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it)
-    options.insert(it->str());
+  for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < help.out.size() && ((help.out[end] >= 'a' && help.out[end] <= 'z') || help.out[end] == '-')) ++end;
+    if (end > at + 2 && help.out[at + 2] != '-') options.insert(help.out.substr(at, end - at));
+  }
   EXPECT_GE(options.size(), 15u);
   for (const auto& name : options) EXPECT_NE(man.out.find(name), std::string::npos) << name;
   const auto version = run_command(quib() + " --version");
