@@ -291,7 +291,8 @@ std::uint8_t Gf1::take_voice_irq() {
 void Gf1::save_state(StateWriter& out) const {
   out.put(pitch_);
   out.put_vector(dram_);
-  out.put(voices_);
+  for (const Gf1Voice& voice : voices_)
+    Gf1Voice::fields(voice, [&out](const auto&... fields) { out.put_fields(fields...); });
   out.put(voice_select_);
   out.put(register_select_);
   out.put(data_low_latch_);
@@ -312,14 +313,18 @@ void Gf1::save_state(StateWriter& out) const {
 bool Gf1::restore_state(StateReader& in) {
   Gf1 chip;
   chip.unheard_ = unheard_;
-  const bool whole = in.get(chip.pitch_) && in.get_vector(chip.dram_, GF1_DRAM_SIZE) &&
-                     chip.dram_.size() == GF1_DRAM_SIZE && in.get(chip.voices_) && in.get(chip.voice_select_) &&
-                     in.get(chip.register_select_) && in.get(chip.data_low_latch_) && in.get(chip.dram_address_low_) &&
-                     in.get(chip.dram_address_high_) && in.get(chip.reset_register_) &&
-                     in.get(chip.active_register_) && in.get(chip.globals_) && in.get(chip.mix_control_) &&
-                     in.get(chip.active_voices_) && in.get(chip.run_start_) && in.get(chip.run_frames_) &&
-                     in.get(chip.next_frame_time_) && in.get(chip.frames_rendered_) &&
-                     in.get_vector(chip.output_, std::size_t{1} << 24);
+  const bool whole =
+      in.get(chip.pitch_) && in.get_vector(chip.dram_, GF1_DRAM_SIZE) && chip.dram_.size() == GF1_DRAM_SIZE &&
+      std::all_of(chip.voices_.begin(), chip.voices_.end(),
+                  [&in](Gf1Voice& voice) {
+                    return Gf1Voice::fields(voice, [&in](auto&... fields) { return in.get_fields(fields...); });
+                  }) &&
+      in.get(chip.voice_select_) && in.get(chip.register_select_) && in.get(chip.data_low_latch_) &&
+      in.get(chip.dram_address_low_) && in.get(chip.dram_address_high_) && in.get(chip.reset_register_) &&
+      in.get(chip.active_register_) && in.get(chip.globals_) && in.get(chip.mix_control_) &&
+      in.get(chip.active_voices_) && in.get(chip.run_start_) && in.get(chip.run_frames_) &&
+      in.get(chip.next_frame_time_) && in.get(chip.frames_rendered_) &&
+      in.get_vector(chip.output_, std::size_t{1} << 24);
   if (!whole) return false;
   *this = std::move(chip);
   return true;

@@ -80,6 +80,15 @@ class Gf1Voice {
   void set_control(std::uint8_t value) { control_ = value; }
   void set_ramp_control(std::uint8_t value) { ramp_control_ = value; }
 
+  // Its fields one by one, for snapshots: `visit(field, ...)` on `voice`, const or not.
+  template <class Self, class Visit>
+  static auto fields(Self& v, Visit&& visit) {
+    return visit(v.control_, v.frequency_, v.loop_start_, v.loop_end_, v.ramp_rate_, v.ramp_start_, v.ramp_end_,
+                 v.volume_, v.position_, v.pan_, v.ramp_control_, v.position_rest_, v.step_, v.step_rest_,
+                 v.ramp_clock_, v.gain_left_.multiplier, v.gain_left_.shift, v.gain_right_.multiplier,
+                 v.gain_right_.shift);
+  }
+
  private:
   bool moving() const { return (control_ & (GF1_STOPPED | GF1_STOP)) == 0; }
   bool ramping() const { return (ramp_control_ & (GF1_STOPPED | GF1_STOP)) == 0; }

@@ -240,8 +240,9 @@ void Machine::save_state(std::vector<std::uint8_t>& out) const {
   StateWriter w(out);
   w.put(now_);
   w.put(line_open_);
-  w.put(vga_);
-  w.put(pit_);
+  const auto put_fields = [&w](const auto&... fields) { w.put_fields(fields...); };
+  Vga::fields(vga_, put_fields);
+  Pit::fields(pit_, put_fields);
   dos_memory_.save_state(w);
   w.put(gf1_ != nullptr);
   if (gf1_) gf1_->save_state(w);
@@ -268,10 +269,12 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
   std::uint8_t keyboard_latch = 0;
   int bios_keys_queued = 0;
   std::int64_t dos_clock_ticks = 0, next_retrace = 0;
-  const bool read = r.get(now) && r.get(line_open) && r.get(*vga) && r.get(pit) && dos.restore_state(r) &&
-                    r.get(has_card) && (!has_card || card->restore_state(r)) && r.get(interrupts_enabled) &&
-                    r.get(pending) && r.get(in_service) && r.get(keyboard_latch) && r.get(bios_keys_queued) &&
-                    r.get(dos_clock_ticks) && r.get(next_retrace) && r.get(last_status_read) && r.at_end();
+  const auto get_fields = [&r](auto&... fields) { return r.get_fields(fields...); };
+  const bool read = r.get(now) && r.get(line_open) && Vga::fields(*vga, get_fields) && Pit::fields(pit, get_fields) &&
+                    dos.restore_state(r) && r.get(has_card) && (!has_card || card->restore_state(r)) &&
+                    r.get(interrupts_enabled) && r.get(pending) && r.get(in_service) && r.get(keyboard_latch) &&
+                    r.get(bios_keys_queued) && r.get(dos_clock_ticks) && r.get(next_retrace) &&
+                    r.get(last_status_read) && r.at_end();
   if (!read) {
     error = "the machine's part of the snapshot is incomplete";
     return false;

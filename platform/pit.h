@@ -24,6 +24,12 @@ class Pit {
   machine_ns next_due() const;
   void delivered() { ++count_; }
 
+  // Its fields one by one, for snapshots: `visit(field, ...)` on `pit`, const or not.
+  template <class Self, class Visit>
+  static auto fields(Self& pit, Visit&& visit) {
+    return visit(pit.divisor_, pit.origin_, pit.count_, pit.expect_high_, pit.low_byte_);
+  }
+
  private:
   void reprogram(std::uint16_t value, machine_ns now);
 

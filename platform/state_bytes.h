@@ -21,10 +21,16 @@ class StateWriter {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out_.insert(out_.end(), bytes, bytes + size);
   }
+  // A value with no padding in it (so that the same state always gives the same
+  // bytes); a class with padding hands over its fields one by one (`fields`).
   template <typename T>
   void put(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
     put_bytes(&value, sizeof value);
+  }
+  template <typename... T>
+  void put_fields(const T&... values) {
+    (put(values), ...);
   }
   template <typename T>
   void put_vector(const std::vector<T>& values) {
@@ -45,14 +51,19 @@ class StateReader {
       failed_ = true;
       return false;
     }
+    if (size == 0) return true;  // an empty vector's data() may be null
     std::memcpy(data, at_, size);
     at_ += size;
     return true;
   }
   template <typename T>
   bool get(T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
     return get_bytes(&value, sizeof value);
+  }
+  template <typename... T>
+  bool get_fields(T&... values) {
+    return (get(values) && ...);
   }
   // A vector of at most `most` elements.
   template <typename T>

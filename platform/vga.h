@@ -49,6 +49,12 @@ class Vga {
   // The number of retrace pulses that have begun at or before t.
   static std::int64_t retraces_begun(machine_ns t);
 
+  // Its fields one by one, for snapshots: `visit(field, ...)` on `vga`, const or not.
+  template <class Self, class Visit>
+  static auto fields(Self& vga, Visit&& visit) {
+    return visit(vga.memory, vga.dac, vga.mode, vga.dac_position_);
+  }
+
  private:
   int dac_position_ = 0;  // entry * 3 + component
 };
