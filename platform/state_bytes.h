@@ -18,6 +18,7 @@ class StateWriter {
   explicit StateWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
   void put_bytes(const void* data, std::size_t size) {
+    if (size == 0) return;  // an empty vector's data() may be null
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out_.insert(out_.end(), bytes, bytes + size);
   }
