@@ -51,10 +51,7 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options)
   // After its start-up the program takes the snapshot's state instead of beginning
   // scene 1; a state that does not fit leaves the run going from the start.
   set_resume_hook([this] {
-    std::string error;
-    if (!machine_.restore_state(resume_from_->machine, error)) return 0;
-    const int scene = restore_program_state(resume_from_->program, error);
-    if (scene != 0) resumed_at_ = resume_from_->time;
+    const int scene = put_back(*resume_from_, machine_);
     resume_from_.reset();
     return scene;
   });

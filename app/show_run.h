@@ -48,8 +48,6 @@ class ShowRun {
   std::map<int, pc::machine_ns> snapshot_scene_starts() {
     return store_ ? store_->scene_starts() : std::map<int, pc::machine_ns>{};
   }
-  // Where the run began: 0 from power-on, else the snapshot's machine time.
-  pc::machine_ns resumed_at() const { return resumed_at_; }
 
  private:
   const Options& options_;
@@ -59,7 +57,6 @@ class ShowRun {
   SnapshotStore* store_ = nullptr;
   std::unique_ptr<SnapshotTaker> taker_;
   std::optional<ShowSnapshot> resume_from_;
-  pc::machine_ns resumed_at_ = 0;
 };
 
 }  // namespace quib::app

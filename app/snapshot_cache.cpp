@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/fnv1a.h"
+
 namespace quib::app {
 
 namespace {
@@ -24,11 +26,11 @@ std::filesystem::path cache_root() {
 
 // A file's name says where its snapshot is: "<machine time>-<scene>-<next song
 // position>.snap", so that choosing one reads no other.
-std::string name_for(const SnapshotCache::Entry& e) {
+std::string name_for(const SnapshotPlace& e) {
   return std::to_string(e.time) + "-" + std::to_string(e.scene) + "-" + std::to_string(e.song_order) + SUFFIX;
 }
 
-std::optional<SnapshotCache::Entry> entry_of(const std::filesystem::path& file) {
+std::optional<SnapshotPlace> entry_of(const std::filesystem::path& file) {
   if (file.extension() != SUFFIX) return std::nullopt;
   long long time = -1;
   int scene = 0, order = -1;
@@ -36,7 +38,7 @@ std::optional<SnapshotCache::Entry> entry_of(const std::filesystem::path& file) 
   if (std::sscanf(file.stem().string().c_str(), "%lld-%d-%d%c", &time, &scene, &order, &end) != 3 || time < 0 ||
       scene < 1 || scene > 5 || order < 0 || order > 0xFFFF)
     return std::nullopt;
-  return SnapshotCache::Entry{time, scene, static_cast<std::uint16_t>(order)};
+  return SnapshotPlace{time, scene, static_cast<std::uint16_t>(order)};
 }
 
 }  // namespace
@@ -44,9 +46,7 @@ std::optional<SnapshotCache::Entry> entry_of(const std::filesystem::path& file) 
 SnapshotCache::SnapshotCache(bool card) : card_(card) {
   const std::filesystem::path root = cache_root();
   if (root.empty()) return;
-  char build[17];
-  std::snprintf(build, sizeof build, "%016llx", static_cast<unsigned long long>(build_id()));
-  const std::filesystem::path folder = root / (std::string(build) + (card ? "-card" : "-no-card"));
+  const std::filesystem::path folder = root / (hash_hex(build_id()) + (card ? "-card" : "-no-card"));
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -77,7 +77,7 @@ SnapshotCache::~SnapshotCache() {
   if (writer_.joinable()) writer_.join();
 }
 
-std::filesystem::path SnapshotCache::file_for(const Entry& e) const { return folder_ / name_for(e); }
+std::filesystem::path SnapshotCache::file_for(const SnapshotPlace& e) const { return folder_ / name_for(e); }
 
 void SnapshotCache::warn_once(const std::string& line) {
   if (warned_) return;
@@ -90,7 +90,7 @@ std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start) {
   // The newest that comes before the start; one that cannot be read is removed
   // and the next older one tried.
   for (auto it = kept_.rbegin(); it != kept_.rend();) {
-    const Entry e = it->second;
+    const SnapshotPlace e = it->second;
     if (!comes_before(e, start)) {
       ++it;
       continue;
@@ -128,7 +128,7 @@ void SnapshotCache::store(ShowSnapshot snapshot) {
   if (!usable()) return;
   {
     std::lock_guard lock(mutex_);
-    if (!kept_.emplace(snapshot.time, Entry{snapshot.time, snapshot.scene, snapshot.song_order}).second) return;
+    if (!kept_.emplace(snapshot.time, SnapshotPlace{snapshot.time, snapshot.scene, snapshot.song_order}).second) return;
     to_write_.push_back(std::move(snapshot));
   }
   wake_.notify_one();
@@ -147,7 +147,7 @@ void SnapshotCache::write_files() {
     const std::vector<std::uint8_t> bytes = encode_snapshot(s);
     // Under a temporary name, then renamed: another run reading the folder meanwhile
     // never sees half a file.
-    const std::filesystem::path file = file_for(Entry{s.time, s.scene, s.song_order});
+    const std::filesystem::path file = file_for(SnapshotPlace{s.time, s.scene, s.song_order});
     const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
     std::ofstream out(part, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -30,9 +30,6 @@ class SnapshotCache : public SnapshotStore {
   SnapshotCache(const SnapshotCache&) = delete;
   SnapshotCache& operator=(const SnapshotCache&) = delete;
 
-  // What a file's name says of its snapshot.
-  using Entry = SnapshotPlace;
-
   bool usable() const { return !folder_.empty(); }
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -43,13 +40,13 @@ class SnapshotCache : public SnapshotStore {
   void store(ShowSnapshot snapshot) override;
 
  private:
-  std::filesystem::path file_for(const Entry& entry) const;
+  std::filesystem::path file_for(const SnapshotPlace& place) const;  // its name says where it is
   void write_files();
   void warn_once(const std::string& line);
 
   std::filesystem::path folder_;
   bool card_;
-  std::map<pc::machine_ns, Entry> kept_;  // the files there, by machine time
+  std::map<pc::machine_ns, SnapshotPlace> kept_;  // the files there, by machine time
   bool warned_ = false;
 
   std::mutex mutex_;

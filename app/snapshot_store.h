@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "app/snapshot_file.h"
 #include "app/start_point.h"
+#include "platform/machine.h"
+#include "program/show_state.h"
 
 namespace quib::app {
 
@@ -27,6 +30,15 @@ inline bool comes_before(const SnapshotPlace& place, const StartPoint& start) {
     case StartPoint::Kind::time: return place.time < start.number * pc::NS_PER_MS;
   }
   return false;
+}
+
+// Puts `snapshot` back into a run that has done its start-up: the resume hook's
+// work (program/show_state.h). The scene to go on in, or 0, which leaves the run
+// going from the start, for a state that does not fit.
+inline int put_back(const ShowSnapshot& snapshot, pc::Machine& machine) {
+  std::string error;
+  if (!machine.restore_state(snapshot.machine, error)) return 0;
+  return restore_program_state(snapshot.program, error);
 }
 
 class SnapshotStore {

@@ -369,18 +369,18 @@
     updatePause();
   }
 
-  // The page's seek keys, as the desktop window's.
-  function seekKey(code) {
+  // The seek a key asks for, as the desktop window's keys do: [kind, value], or null.
+  function seekFor(code) {
     const now = quib.shown.machineMs;
     switch (code) {
-      case 'ArrowLeft': return () => seek(0, Math.max(0, now - 5000));
-      case 'ArrowRight': return () => seek(0, Math.min(SHOW_MS - 1000, now + 5000));
-      case 'PageUp': return () => seek(2, -1);
-      case 'PageDown': return () => seek(2, 1);
-      case 'Home': return () => seek(0, 0);
+      case 'ArrowLeft': return [0, Math.max(0, now - 5000)];
+      case 'ArrowRight': return [0, Math.min(SHOW_MS - 1000, now + 5000)];
+      case 'PageUp': return [2, -1];
+      case 'PageDown': return [2, 1];
+      case 'Home': return [0, 0];
       default: {
         const scene = /^Digit([1-5])$/.exec(code);
-        return scene ? () => seek(1, Number(scene[1])) : null;
+        return scene ? [1, Number(scene[1])] : null;
       }
     }
   }
@@ -407,9 +407,9 @@
       event.preventDefault();
       return;
     }
-    const seeking = seekKey(event.code);
-    if (seeking !== null) {
-      if (!event.repeat) seeking();
+    const asked = seekFor(event.code);
+    if (asked !== null) {
+      if (!event.repeat) seek(...asked);
       event.preventDefault();
       return;
     }

@@ -39,12 +39,6 @@ struct PageOptions {
   std::optional<long long> test_shot_ms;
 };
 
-std::string hex(std::uint64_t h) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
-}
-
 // The test runs hand the browser its thread back as the show does in play.
 void yield_when_due() {
   static double last = 0;
@@ -118,11 +112,7 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
   std::optional<quib::app::ShowSnapshot> resume_from;
   if (start) resume_from = memory.before(*start);
   if (resume_from) {
-    quib::set_resume_hook([&] {
-      std::string error;
-      if (!machine.restore_state(resume_from->machine, error)) return 0;
-      return quib::restore_program_state(resume_from->program, error);
-    });
+    quib::set_resume_hook([&] { return quib::app::put_back(*resume_from, machine); });
   }
   bool joined = !skip;
   bool first_reported = false;
@@ -141,7 +131,7 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
     if (first_reported || !joined) return;
     first_reported = true;
     const std::uint64_t h = quib::fnv1a(s.dac.data(), s.dac.size(), quib::fnv1a(s.pixels.data(), s.pixels.size()));
-    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + hex(h) +
+    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + quib::hash_hex(h) +
                                         "\",\"resumed\":" + (resume_from ? "true" : "false") + "}");
   };
   const int code = machine.run(&quib::program_entry);

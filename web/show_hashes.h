@@ -3,9 +3,7 @@
 // output at its own frame rate.
 #pragma once
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,20 +39,14 @@ class HashingHost : public pc::Host {
   }
 
   long long retraces() const { return retraces_; }
-  std::string frames_hex() const { return hex(frames_); }
-  std::string chip_hex() const { return hex(chip_); }
+  std::string frames_hex() const { return hash_hex(frames_); }
+  std::string chip_hex() const { return hash_hex(chip_); }
   const std::string& printed() const { return printed_; }
 
   // At the end of every retrace wait (a page yields to the browser here).
   std::function<void()> after_wait;
 
  private:
-  static std::string hex(std::uint64_t h) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, h);
-    return text;
-  }
-
   std::uint64_t frames_ = FNV1A_OFFSET;
   std::uint64_t chip_ = FNV1A_OFFSET;
   long long retraces_ = 0;

@@ -508,21 +508,10 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
         if (first) paused_ = !paused_;
         continue;
       }
-      if (seek_key(key.scancode)) {
+      // From what the viewer sees.
+      if (const auto seek = seek_for_key(key.scancode, shown_any_ ? shown_.time : 0)) {
         if (first && !seek_wanted_) {
-          // From what the viewer sees; a seek during a seek goes on from its target.
-          const machine_ns from = shown_any_ ? shown_.time : 0;
-          const auto ms = from / NS_PER_MS;
-          switch (key.scancode) {
-            case SDL_SCANCODE_LEFT:
-              seek_wanted_ = Seek{Seek::Kind::time, std::max<std::int64_t>(0, ms - 5000), from};
-              break;
-            case SDL_SCANCODE_RIGHT: seek_wanted_ = Seek{Seek::Kind::time, ms + 5000, from}; break;
-            case SDL_SCANCODE_PAGEUP: seek_wanted_ = Seek{Seek::Kind::song_position, -1, from}; break;
-            case SDL_SCANCODE_PAGEDOWN: seek_wanted_ = Seek{Seek::Kind::song_position, 1, from}; break;
-            case SDL_SCANCODE_HOME: seek_wanted_ = Seek{Seek::Kind::time, 0, from}; break;
-            default: seek_wanted_ = Seek{Seek::Kind::scene, key.scancode - SDL_SCANCODE_1 + 1, from}; break;
-          }
+          seek_wanted_ = seek;
           paused_ = false;
         }
         continue;
@@ -560,25 +549,27 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
 
 // ---- Seeking ----------------------------------------------------------------------
 
-bool LiveHost::seek_key(int scancode) {
+std::optional<SeekRequest> LiveHost::seek_for_key(int scancode, machine_ns from) {
+  using Kind = SeekRequest::Kind;
+  const auto ms = from / NS_PER_MS;
   switch (scancode) {
-    case SDL_SCANCODE_LEFT:
-    case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_PAGEUP:
-    case SDL_SCANCODE_PAGEDOWN:
-    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_LEFT: return SeekRequest{Kind::time, std::max<std::int64_t>(0, ms - 5000), from};
+    case SDL_SCANCODE_RIGHT: return SeekRequest{Kind::time, ms + 5000, from};
+    case SDL_SCANCODE_PAGEUP: return SeekRequest{Kind::song_position, -1, from};
+    case SDL_SCANCODE_PAGEDOWN: return SeekRequest{Kind::song_position, 1, from};
+    case SDL_SCANCODE_HOME: return SeekRequest{Kind::time, 0, from};
     case SDL_SCANCODE_1:
     case SDL_SCANCODE_2:
     case SDL_SCANCODE_3:
     case SDL_SCANCODE_4:
-    case SDL_SCANCODE_5: return true;
-    default: return false;
+    case SDL_SCANCODE_5: return SeekRequest{Kind::scene, scancode - SDL_SCANCODE_1 + 1, from};
+    default: return std::nullopt;
   }
 }
 
 void LiveHost::throw_seek_if_wanted() {
   if (!seek_wanted_) return;
-  const Seek seek = *seek_wanted_;
+  const SeekRequest seek = *seek_wanted_;
   seek_wanted_.reset();
   fade_out_queued_sound();
   throw seek;

@@ -63,7 +63,6 @@ class LiveHost : public Host {
   // Seeking: Left and Right (5 s back or on), Page Up and Page Down (a song
   // position), Home (the start), 1 to 5 (a scene's start) throw a SeekRequest
   // from paced or while_unseen, the sound fading out.
-  using Seek = SeekRequest;
   // The window carries on into a new run: the picture stays until the new run's
   // first frame, whose sound fades in; the seek bar shows for a while.
   void begin_again();
@@ -95,7 +94,8 @@ class LiveHost : public Host {
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
   void draw_seek_bar();
-  bool seek_key(int scancode);  // an SDL scancode
+  // The seek an SDL scancode asks for, from machine time `from`; nothing for other keys.
+  static std::optional<SeekRequest> seek_for_key(int scancode, machine_ns from);
   void throw_seek_if_wanted();
   void fade_out_queued_sound();
   void hold_while_paused(Machine& machine, machine_ns now);
@@ -143,7 +143,7 @@ class LiveHost : public Host {
   TextScreen text_screen_;
   std::thread screenshot_writer_;  // the last F12's file, written beside the show
 
-  std::optional<Seek> seek_wanted_;
+  std::optional<SeekRequest> seek_wanted_;
   std::deque<std::int16_t> recent_sound_;  // the device's last frames queued, for the fade at a seek
   std::int64_t fade_in_left_ = 0;          // device frames of the new run's sound still fading in
   bool refilling_ = false;                 // after a seek, until the queue is full again

@@ -1,20 +1,17 @@
 #include "tests/e2e/expected_outputs.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "tests/support/fnv1a.h"
+
 namespace quib::testing {
 
 std::filesystem::path expected_folder() { return std::filesystem::path(QUIB_SOURCE_DIR) / "tests" / "expected"; }
 
-std::string hex(std::uint64_t value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, value);
-  return text;
-}
+std::string hex(std::uint64_t value) { return hash_hex(value); }
 
 std::string read_text(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

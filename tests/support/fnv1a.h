@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace quib {
 
@@ -14,6 +16,13 @@ inline std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t has
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * FNV1A_PRIME;
   return hash;
+}
+
+// A hash as tests/expected writes it: 16 lower-case hex digits.
+inline std::string hash_hex(std::uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 }  // namespace quib

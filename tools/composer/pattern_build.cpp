@@ -44,17 +44,10 @@ class PatternBuilder {
   }
 
   int number(int line, const std::string& word, int lo, int hi) const {
-    std::size_t used = 0;
-    int v = 0;
-    try {
-      v = std::stoi(word, &used, 10);
-    } catch (const std::exception&) {
-      fail(line, "not a number: " + word);
-    }
-    if (used != word.size() || v < lo || v > hi) {
-      fail(line, "expected a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", got " + word);
-    }
-    return v;
+    std::string error;
+    const auto v = score_number(word, lo, hi, error);
+    if (!v) fail(line, error);
+    return *v;
   }
 
   Cell& cell(int line, int channel, int row) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,24 @@ struct PatternText {
   std::array<ChannelPart, CHANNELS> channels;
   std::vector<Echo> echoes;
 };
+
+// A score word as a whole decimal number from lo to hi; otherwise nothing, and
+// `error` says why (the reader and the pattern builder put their place before it).
+inline std::optional<int> score_number(const std::string& word, int lo, int hi, std::string& error) {
+  std::size_t used = 0;
+  int v = 0;
+  try {
+    v = std::stoi(word, &used, 10);
+  } catch (const std::exception&) {
+    error = "not a number: " + word;
+    return std::nullopt;
+  }
+  if (used != word.size() || v < lo || v > hi) {
+    error = "expected a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", got " + word;
+    return std::nullopt;
+  }
+  return v;
+}
 
 struct Drum {
   int sample = 0;
