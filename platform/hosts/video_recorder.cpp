@@ -1,12 +1,5 @@
 #include "platform/hosts/video_recorder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -16,6 +9,7 @@ extern "C" {
 #include <string_view>
 #include <utility>
 
+#include "platform/hosts/ffmpeg_library.h"
 #include "platform/hosts/output_file.h"
 #include "platform/vga.h"
 
@@ -35,7 +29,7 @@ constexpr int PICTURE_SLOTS = 8;
 
 std::string av_message(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ffmpeg::av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -76,24 +70,26 @@ VideoRecorder::VideoRecorder() = default;
 
 VideoRecorder::~VideoRecorder() {
   stop_encoding();
-  if (file_open_ && format_ != nullptr) avio_closep(&format_->pb);
+  if (!ffmpeg::loaded()) return;  // nothing was opened
+  if (file_open_ && format_ != nullptr) ffmpeg::avio_closep(&format_->pb);
   if (!finished_ && created_ && !output_.direct()) std::remove(output_.temporary.c_str());
-  for (AVFrame*& picture : pictures_) av_frame_free(&picture);
-  for (Job& job : jobs_) av_frame_free(&job.frame);
-  av_packet_free(&packet_);
-  avcodec_free_context(&video_);
-  avcodec_free_context(&audio_);
-  avformat_free_context(format_);
+  for (AVFrame*& picture : pictures_) ffmpeg::av_frame_free(&picture);
+  for (Job& job : jobs_) ffmpeg::av_frame_free(&job.frame);
+  ffmpeg::av_packet_free(&packet_);
+  ffmpeg::avcodec_free_context(&video_);
+  ffmpeg::avcodec_free_context(&audio_);
+  ffmpeg::avformat_free_context(format_);
 }
 
 bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
+  if (!ffmpeg::load(error)) return false;
   // The encoders' statistics are not for the viewer; real trouble comes back as errors.
-  av_log_set_level(AV_LOG_ERROR);
-  av_log_set_callback(keep_logged_error);
+  ffmpeg::av_log_set_level(AV_LOG_ERROR);
+  ffmpeg::av_log_set_callback(keep_logged_error);
   take_logged_error();  // what an earlier recorder left is not this one's
   path_ = options.path;
   const std::string cannot = "cannot record to " + path_ + ": ";
-  const AVOutputFormat* container = av_guess_format(nullptr, path_.c_str(), nullptr);
+  const AVOutputFormat* container = ffmpeg::av_guess_format(nullptr, path_.c_str(), nullptr);
   if (container == nullptr) {
     error = cannot + "unknown file type (" + extension_of(path_) + "); use .mkv or .mp4";
     return false;
@@ -107,12 +103,12 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
     return false;
   }
   const AVCodecID sound_codec = matroska ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC;
-  if (avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 1) {
+  if (ffmpeg::avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 1) {
     error = cannot + "a " + container->name + " file cannot hold H.264 video; use .mkv or .mp4";
     return false;
   }
-  if (avformat_query_codec(container, sound_codec, FF_COMPLIANCE_NORMAL) != 1) {
-    error = cannot + "a " + container->name + " file cannot hold " + avcodec_get_name(sound_codec) +
+  if (ffmpeg::avformat_query_codec(container, sound_codec, FF_COMPLIANCE_NORMAL) != 1) {
+    error = cannot + "a " + container->name + " file cannot hold " + ffmpeg::avcodec_get_name(sound_codec) +
             " sound; use .mkv or .mp4";
     return false;
   }
@@ -120,16 +116,16 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   if (!output) return false;
   output_ = *output;
   const std::string target = output_.direct() ? path_ : output_.temporary;
-  if (avformat_alloc_output_context2(&format_, container, nullptr, target.c_str()) < 0 || format_ == nullptr) {
+  if (ffmpeg::avformat_alloc_output_context2(&format_, container, nullptr, target.c_str()) < 0 || format_ == nullptr) {
     error = cannot + "cannot start the " + container->name + " writer";
     return false;
   }
   // No dates, versions or random identifiers: the same show gives the same file.
   format_->flags |= AVFMT_FLAG_BITEXACT;
-  packet_ = av_packet_alloc();
+  packet_ = ffmpeg::av_packet_alloc();
   if (!open_video(options, error) || !open_audio(sound_codec, error)) return false;
 
-  const int opened = avio_open(&format_->pb, target.c_str(), AVIO_FLAG_WRITE);
+  const int opened = ffmpeg::avio_open(&format_->pb, target.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) {
     error = cannot_write(path_, with_logged_error(av_message(opened)));
     return false;
@@ -139,9 +135,9 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   AVDictionary* muxer_options = nullptr;
   // MP4: the index goes to the front once the file is complete, so that a player
   // can start before it has the whole file.
-  av_dict_set(&muxer_options, "movflags", "+faststart", 0);
-  const int header = avformat_write_header(format_, &muxer_options);
-  av_dict_free(&muxer_options);
+  ffmpeg::av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  const int header = ffmpeg::avformat_write_header(format_, &muxer_options);
+  ffmpeg::av_dict_free(&muxer_options);
   if (header < 0) {
     error = cannot_write(path_, with_logged_error(av_message(header)));
     return false;
@@ -153,12 +149,12 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
 bool VideoRecorder::open_video(const RecordingOptions& options, std::string& error) {
   // Lossless: x264's RGB mode, which keeps the DAC's colours exactly. Otherwise the
   // usual 4:2:0 YUV that every player takes.
-  const AVCodec* codec = avcodec_find_encoder_by_name(options.lossless ? "libx264rgb" : "libx264");
+  const AVCodec* codec = ffmpeg::avcodec_find_encoder_by_name(options.lossless ? "libx264rgb" : "libx264");
   if (codec == nullptr) {
     error = "cannot record: this FFmpeg has no H.264 encoder (libx264)";
     return false;
   }
-  video_ = avcodec_alloc_context3(codec);
+  video_ = ffmpeg::avcodec_alloc_context3(codec);
   const AVPixelFormat pixels = options.lossless ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
   video_->width = options.width;
   video_->height = options.height;
@@ -170,7 +166,7 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   video_->time_base = period;
   video_->framerate = rate;
   // The screen is 4:3 whatever the picture's size: non-square pixels make it so.
-  av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * options.height,
+  ffmpeg::av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * options.height,
             3LL * options.width, 1 << 20);
   video_->gop_size = fps_ > 0 ? 2 * fps_ : 140;  // a key frame at least every two seconds, for seeking
   video_->thread_count = ENCODER_THREADS;
@@ -185,31 +181,31 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   // costs more bytes than a slow one, and the recording runs several times faster
   // than real time. Lossless files are large at any preset: the fastest keeps the
   // recording quick.
-  av_opt_set(video_->priv_data, "preset", options.lossless ? "ultrafast" : "superfast", 0);
+  ffmpeg::av_opt_set(video_->priv_data, "preset", options.lossless ? "ultrafast" : "superfast", 0);
   if (options.lossless)
-    av_opt_set(video_->priv_data, "qp", "0", 0);
+    ffmpeg::av_opt_set(video_->priv_data, "qp", "0", 0);
   else
-    av_opt_set(video_->priv_data, "crf", "20", 0);
-  const int opened = avcodec_open2(video_, codec, nullptr);
+    ffmpeg::av_opt_set(video_->priv_data, "crf", "20", 0);
+  const int opened = ffmpeg::avcodec_open2(video_, codec, nullptr);
   if (opened < 0) {
     error = "cannot record: the H.264 encoder refuses " + std::to_string(options.width) + "x" +
             std::to_string(options.height) + " (" + av_message(opened) + ")";
     return false;
   }
-  video_stream_ = avformat_new_stream(format_, nullptr);
-  avcodec_parameters_from_context(video_stream_->codecpar, video_);
+  video_stream_ = ffmpeg::avformat_new_stream(format_, nullptr);
+  ffmpeg::avcodec_parameters_from_context(video_stream_->codecpar, video_);
   video_stream_->time_base = period;
   video_stream_->avg_frame_rate = rate;
   video_stream_->r_frame_rate = rate;
   video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
   for (int i = 0; i < PICTURE_SLOTS; ++i) {
-    AVFrame* picture = av_frame_alloc();
+    AVFrame* picture = ffmpeg::av_frame_alloc();
     picture->format = pixels;
     picture->width = options.width;
     picture->height = options.height;
     pictures_.push_back(picture);
-    if (av_frame_get_buffer(picture, 0) < 0) {
+    if (ffmpeg::av_frame_get_buffer(picture, 0) < 0) {
       error = "cannot record: out of memory";
       return false;
     }
@@ -222,28 +218,28 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
 
 bool VideoRecorder::open_audio(int codec_id, std::string& error) {
   const bool flac = codec_id == AV_CODEC_ID_FLAC;
-  const AVCodec* codec = avcodec_find_encoder(static_cast<AVCodecID>(codec_id));
+  const AVCodec* codec = ffmpeg::avcodec_find_encoder(static_cast<AVCodecID>(codec_id));
   if (codec == nullptr) {
     error = std::string("cannot record: this FFmpeg has no ") + (flac ? "FLAC" : "AAC") + " encoder";
     return false;
   }
-  audio_ = avcodec_alloc_context3(codec);
+  audio_ = ffmpeg::avcodec_alloc_context3(codec);
   // AAC takes planar float; FLAC keeps the 16-bit samples as they are.
   audio_->sample_fmt = flac ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
   audio_->sample_rate = SOUND_RATE;
   audio_->time_base = AVRational{1, SOUND_RATE};
   const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  av_channel_layout_copy(&audio_->ch_layout, &stereo);
+  ffmpeg::av_channel_layout_copy(&audio_->ch_layout, &stereo);
   if (!flac) audio_->bit_rate = 256'000;
   audio_->flags |= AV_CODEC_FLAG_BITEXACT;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  const int opened = avcodec_open2(audio_, codec, nullptr);
+  const int opened = ffmpeg::avcodec_open2(audio_, codec, nullptr);
   if (opened < 0) {
     error = "cannot record: the sound encoder does not start (" + av_message(opened) + ")";
     return false;
   }
-  audio_stream_ = avformat_new_stream(format_, nullptr);
-  avcodec_parameters_from_context(audio_stream_->codecpar, audio_);
+  audio_stream_ = ffmpeg::avformat_new_stream(format_, nullptr);
+  ffmpeg::avcodec_parameters_from_context(audio_stream_->codecpar, audio_);
   audio_stream_->time_base = audio_->time_base;
   return true;
 }
@@ -295,7 +291,7 @@ AVFrame* VideoRecorder::free_picture() {
     free_pictures_.pop_back();
   }
   // The encoder may still hold a reference to the picture: then it gets a copy.
-  if (av_frame_make_writable(picture) < 0) {
+  if (ffmpeg::av_frame_make_writable(picture) < 0) {
     fail("out of memory", AVERROR(ENOMEM));
     return nullptr;
   }
@@ -338,13 +334,13 @@ void VideoRecorder::sound(const std::int16_t* stereo, std::size_t frames) {
 }
 
 void VideoRecorder::encode_sound_frame(const std::int16_t* in, int frames) {
-  AVFrame* frame = av_frame_alloc();
+  AVFrame* frame = ffmpeg::av_frame_alloc();
   frame->format = audio_->sample_fmt;
   frame->sample_rate = SOUND_RATE;
-  av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
+  ffmpeg::av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
   frame->nb_samples = frames;
-  if (av_frame_get_buffer(frame, 0) < 0) {
-    av_frame_free(&frame);
+  if (ffmpeg::av_frame_get_buffer(frame, 0) < 0) {
+    ffmpeg::av_frame_free(&frame);
     return fail("out of memory", AVERROR(ENOMEM));
   }
   if (audio_->sample_fmt == AV_SAMPLE_FMT_S16) {
@@ -391,22 +387,22 @@ void VideoRecorder::encode_jobs() {
       std::lock_guard<std::mutex> lock(mutex_);
       free_pictures_.push_back(job.frame);
     } else {
-      av_frame_free(&job.frame);
+      ffmpeg::av_frame_free(&job.frame);
     }
     changed_.notify_all();
   }
 }
 
 void VideoRecorder::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-  int result = avcodec_send_frame(codec, frame);
+  int result = ffmpeg::avcodec_send_frame(codec, frame);
   if (result < 0) return fail("the encoder stopped", result);
   for (;;) {
-    result = avcodec_receive_packet(codec, packet_);
+    result = ffmpeg::avcodec_receive_packet(codec, packet_);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
     if (result < 0) return fail("the encoder stopped", result);
-    av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+    ffmpeg::av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
     packet_->stream_index = stream->index;
-    result = av_interleaved_write_frame(format_, packet_);
+    result = ffmpeg::av_interleaved_write_frame(format_, packet_);
     if (result < 0) return fail("", result);
   }
 }
@@ -461,11 +457,11 @@ bool VideoRecorder::finish(machine_ns end, std::string& error) {
   post({nullptr, false});
   stop_encoding();
   if (!failed()) {
-    const int trailer = av_write_trailer(format_);
+    const int trailer = ffmpeg::av_write_trailer(format_);
     if (trailer < 0) fail("", trailer);
   }
   if (file_open_) {
-    const int closed = avio_closep(&format_->pb);
+    const int closed = ffmpeg::avio_closep(&format_->pb);
     file_open_ = false;
     if (closed < 0) fail("", closed);
   }
