@@ -27,7 +27,7 @@ void press_esc(pc::Machine& machine, pc::machine_ns at) {
   machine.schedule_key(at + KEY_HELD, pc::SCAN_ESC | pc::BREAK_BIT);
 }
 
-ShowRun::ShowRun(pc::Host& shown, const Options& options)
+ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
     : options_(options),
       skip_(skip_ahead_host(shown, options)),
       machine_(skip_ ? static_cast<pc::Host&>(*skip_) : shown,
@@ -45,8 +45,10 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options)
     store_ = card ? &memory_with_card : &memory_without_card;
   }
   taker_ = std::make_unique<SnapshotTaker>(watch_, *store_, card);
+  if (nearby != nullptr) nearby_taker_ = std::make_unique<SnapshotTaker>(watch_, *nearby, card, SNAPSHOT_NEARBY_EVERY);
   if (!options.start_at || !options.timeline_file.empty()) return;
-  resume_from_ = store_->before(*options.start_at);
+  if (nearby != nullptr) resume_from_ = nearby->before(*options.start_at);
+  if (auto newer = store_->before(*options.start_at, resume_from_ ? resume_from_->time : -1)) resume_from_ = newer;
   if (!resume_from_) return;
   // After its start-up the program takes the snapshot's state instead of beginning
   // scene 1; a state that does not fit leaves the run going from the start.

@@ -29,7 +29,8 @@ void press_esc(pc::Machine& machine, pc::machine_ns at);
 
 class ShowRun {
  public:
-  ShowRun(pc::Host& shown, const Options& options);
+  // `nearby`: where the viewer may seek, memory for snapshots taken more often.
+  ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby = nullptr);
   ~ShowRun();
 
   pc::Machine& machine() { return machine_; }
@@ -55,7 +56,7 @@ class ShowRun {
   pc::Machine machine_;
   ShowWatch watch_;
   SnapshotStore* store_ = nullptr;
-  std::unique_ptr<SnapshotTaker> taker_;
+  std::unique_ptr<SnapshotTaker> taker_, nearby_taker_;
   std::optional<ShowSnapshot> resume_from_;
 };
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/fnv1a.h"
@@ -85,19 +84,21 @@ void SnapshotCache::warn_once(const std::string& line) {
   std::fprintf(stderr, "quib: %s\n", line.c_str());
 }
 
-std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start) {
+std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start, pc::machine_ns newer_than) {
   std::lock_guard lock(mutex_);
   // The newest that comes before the start; one that cannot be read is removed
   // and the next older one tried.
-  for (auto it = kept_.rbegin(); it != kept_.rend();) {
+  for (auto it = kept_.rbegin(); it != kept_.rend() && it->first > newer_than;) {
     const SnapshotPlace e = it->second;
     if (!comes_before(e, start)) {
       ++it;
       continue;
     }
+    // Still on its way to the folder: as it is.
+    for (const ShowSnapshot& waiting : to_write_)
+      if (waiting.time == e.time) return waiting;
     const std::filesystem::path file = file_for(e);
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = read_whole_file(file.string());
     std::string error;
     auto snapshot = decode_snapshot(bytes, error);
     if (snapshot && snapshot->time == e.time && snapshot->scene == e.scene && snapshot->song_order == e.song_order &&
@@ -136,32 +137,39 @@ void SnapshotCache::store(ShowSnapshot snapshot) {
 
 void SnapshotCache::write_files() {
   for (;;) {
-    ShowSnapshot s;
+    // Left at the front until its file is there, for `before` to find meanwhile (a
+    // deque's elements stay where they are as others are added).
+    const ShowSnapshot* next = nullptr;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return closing_ || !to_write_.empty(); });
       if (to_write_.empty()) return;
-      s = std::move(to_write_.front());
-      to_write_.pop_front();
+      next = &to_write_.front();
     }
-    const std::vector<std::uint8_t> bytes = encode_snapshot(s);
-    // Under a temporary name, then renamed: another run reading the folder meanwhile
-    // never sees half a file.
-    const std::filesystem::path file = file_for(SnapshotPlace{s.time, s.scene, s.song_order});
-    const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
-    std::ofstream out(part, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code ec;
-    if (!out) {
-      std::filesystem::remove(part, ec);
-      std::lock_guard lock(mutex_);
-      kept_.erase(s.time);
-      warn_once("cannot write to the snapshot cache " + folder_.string() + "; starting later is slower");
-      continue;
-    }
-    std::filesystem::rename(part, file, ec);
+    write_file(*next);
+    std::lock_guard lock(mutex_);
+    to_write_.pop_front();
   }
+}
+
+void SnapshotCache::write_file(const ShowSnapshot& s) {
+  const std::vector<std::uint8_t> bytes = encode_snapshot(s);
+  // Under a temporary name, then renamed: another run reading the folder meanwhile
+  // never sees half a file.
+  const std::filesystem::path file = file_for(SnapshotPlace{s.time, s.scene, s.song_order});
+  const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
+  std::ofstream out(part, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  std::error_code ec;
+  if (!out) {
+    std::filesystem::remove(part, ec);
+    std::lock_guard lock(mutex_);
+    kept_.erase(s.time);
+    warn_once("cannot write to the snapshot cache " + folder_.string() + "; starting later is slower");
+    return;
+  }
+  std::filesystem::rename(part, file, ec);
 }
 
 }  // namespace quib::app

@@ -33,7 +33,7 @@ class SnapshotCache : public SnapshotStore {
   bool usable() const { return !folder_.empty(); }
   const std::filesystem::path& folder() const { return folder_; }
 
-  std::optional<ShowSnapshot> before(const StartPoint& start) override;
+  std::optional<ShowSnapshot> before(const StartPoint& start, pc::machine_ns newer_than = -1) override;
   std::map<int, pc::machine_ns> scene_starts() override;
   bool has(pc::machine_ns time) override;
   // Kept, written beside the run.
@@ -42,6 +42,7 @@ class SnapshotCache : public SnapshotStore {
  private:
   std::filesystem::path file_for(const SnapshotPlace& place) const;  // its name says where it is
   void write_files();
+  void write_file(const ShowSnapshot& snapshot);
   void warn_once(const std::string& line);
 
   std::filesystem::path folder_;

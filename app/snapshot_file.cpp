@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "tests/support/fnv1a.h"
 
@@ -13,7 +13,7 @@ namespace quib::app {
 namespace {
 
 constexpr char MAGIC[8] = {'Q', 'U', 'I', 'B', 'S', 'N', 'A', 'P'};
-constexpr std::uint32_t FORMAT = 1;
+constexpr std::uint32_t FORMAT = 2;
 // A whole state is a few megabytes: anything claiming far more is not one.
 constexpr std::uint64_t LARGEST_PART = 64u << 20;
 
@@ -28,23 +28,59 @@ struct Header {
   std::uint64_t program_bytes;
   std::uint64_t machine_bytes;
   std::uint64_t packed_bytes;
-  std::uint64_t checksum;  // FNV-1a of the header (this field as 0) and both parts unpacked
+  // FNV-1a of the header (this field as 0) and the packed parts. Only the packed
+  // bytes: a seek reads a snapshot while the viewer waits, and zlib's own check
+  // covers the unpacked ones.
+  std::uint64_t checksum;
 };
 
-std::uint64_t checksum_of(Header header, const std::vector<std::uint8_t>& parts) {
+std::uint64_t checksum_of(Header header, const std::uint8_t* packed) {
   header.checksum = 0;
-  return fnv1a(parts.data(), parts.size(), fnv1a(&header, sizeof header));
+  return fnv1a(packed, header.packed_bytes, fnv1a(&header, sizeof header));
+}
+
+// Inflates `packed` straight into `parts`, one after the other, each exactly filled.
+bool unpack(const std::uint8_t* packed, std::uint64_t size, std::initializer_list<std::vector<std::uint8_t>*> parts) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(packed);
+  stream.avail_in = static_cast<uInt>(size);
+  int result = Z_OK;
+  for (std::vector<std::uint8_t>* part : parts) {
+    stream.next_out = part->data();
+    stream.avail_out = static_cast<uInt>(part->size());
+    while (stream.avail_out > 0 && result == Z_OK) result = inflate(&stream, Z_NO_FLUSH);
+    if (stream.avail_out > 0) break;
+  }
+  // The whole stream, to its end and its check of the unpacked bytes, and no more.
+  if (result == Z_OK) {
+    Bytef extra;
+    stream.next_out = &extra;
+    stream.avail_out = 1;
+    result = inflate(&stream, Z_FINISH);
+    if (stream.avail_out == 0) result = Z_DATA_ERROR;
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END && stream.avail_in == 0;
 }
 
 }  // namespace
 
 std::uint64_t build_id() {
   static const std::uint64_t id = [] {
-    std::ifstream exe("/proc/self/exe", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = read_whole_file("/proc/self/exe");
     return fnv1a(bytes.data(), bytes.size());
   }();
   return id;
+}
+
+std::vector<std::uint8_t> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
+  return bytes;
 }
 
 std::vector<std::uint8_t> encode_snapshot(const ShowSnapshot& s) {
@@ -66,7 +102,7 @@ std::vector<std::uint8_t> encode_snapshot(const ShowSnapshot& s) {
   h.program_bytes = s.program.size();
   h.machine_bytes = s.machine.size();
   h.packed_bytes = packed_size;
-  h.checksum = checksum_of(h, parts);
+  h.checksum = checksum_of(h, out.data() + sizeof h);
   std::memcpy(out.data(), &h, sizeof h);
   return out;
 }
@@ -86,21 +122,18 @@ std::optional<ShowSnapshot> decode_snapshot(const std::vector<std::uint8_t>& byt
     error = "a damaged snapshot (its sizes do not add up)";
     return std::nullopt;
   }
-  std::vector<std::uint8_t> parts(h.program_bytes + h.machine_bytes);
-  uLongf unpacked = static_cast<uLongf>(parts.size());
-  if (uncompress(parts.data(), &unpacked, bytes.data() + sizeof h, static_cast<uLong>(h.packed_bytes)) != Z_OK ||
-      unpacked != parts.size() || checksum_of(h, parts) != h.checksum) {
+  ShowSnapshot s;
+  s.program.resize(h.program_bytes);
+  s.machine.resize(h.machine_bytes);
+  if (checksum_of(h, bytes.data() + sizeof h) != h.checksum ||
+      !unpack(bytes.data() + sizeof h, h.packed_bytes, {&s.program, &s.machine})) {
     error = "a damaged snapshot (its checksum does not match)";
     return std::nullopt;
   }
-  ShowSnapshot s;
   s.time = h.time;
   s.scene = h.scene;
   s.song_order = static_cast<std::uint16_t>(h.song_order);
   s.card = h.card != 0;
-  const auto split = parts.begin() + static_cast<std::ptrdiff_t>(h.program_bytes);
-  s.program.assign(parts.begin(), split);
-  s.machine.assign(split, parts.end());
   return s;
 }
 

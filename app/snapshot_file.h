@@ -26,6 +26,9 @@ struct ShowSnapshot {
 // other build (another version, or the same version changed) is refused.
 std::uint64_t build_id();
 
+// A whole file's bytes in one read; empty when it cannot be read.
+std::vector<std::uint8_t> read_whole_file(const std::string& path);
+
 std::vector<std::uint8_t> encode_snapshot(const ShowSnapshot& snapshot);
 // Nothing, with a one-line `error`, for bytes that are not a whole snapshot of
 // this build.

@@ -32,8 +32,8 @@ std::vector<std::uint8_t> joined(const std::vector<Chunk>& chunks) {
 
 }  // namespace
 
-std::optional<ShowSnapshot> SnapshotMemory::before(const StartPoint& start) {
-  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+std::optional<ShowSnapshot> SnapshotMemory::before(const StartPoint& start, pc::machine_ns newer_than) {
+  for (auto it = kept_.rbegin(); it != kept_.rend() && it->first > newer_than; ++it) {
     const ShowSnapshot& s = it->second.place;
     if (!comes_before({s.time, s.scene, s.song_order}, start)) continue;
     ShowSnapshot whole = s;

@@ -20,7 +20,7 @@ class SnapshotMemory : public SnapshotStore {
   static constexpr std::size_t BUDGET = 64u << 20;
   static constexpr std::size_t CHUNK = 64u << 10;
 
-  std::optional<ShowSnapshot> before(const StartPoint& start) override;
+  std::optional<ShowSnapshot> before(const StartPoint& start, pc::machine_ns newer_than = -1) override;
   bool has(pc::machine_ns time) override { return kept_.count(time) != 0; }
   void store(ShowSnapshot snapshot) override;
   std::map<int, pc::machine_ns> scene_starts() override;

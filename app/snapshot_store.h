@@ -44,8 +44,9 @@ inline int put_back(const ShowSnapshot& snapshot, pc::Machine& machine) {
 class SnapshotStore {
  public:
   virtual ~SnapshotStore() = default;
-  // The newest snapshot taken before the show gets to `start`.
-  virtual std::optional<ShowSnapshot> before(const StartPoint& start) = 0;
+  // The newest snapshot taken before the show gets to `start`, if it is newer
+  // than machine time `newer_than`.
+  virtual std::optional<ShowSnapshot> before(const StartPoint& start, pc::machine_ns newer_than = -1) = 0;
   // Whether one at machine time `time` is kept already.
   virtual bool has(pc::machine_ns time) = 0;
   virtual void store(ShowSnapshot snapshot) = 0;

@@ -5,8 +5,8 @@
 
 namespace quib::app {
 
-SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card)
-    : machine_(watch.machine()), store_(store), card_(card) {
+SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card, pc::machine_ns every)
+    : machine_(watch.machine()), store_(store), card_(card), every_(every) {
   watch.on_frame_boundary([this](int scene) { at_boundary(scene); });
 }
 
@@ -43,7 +43,7 @@ void SnapshotTaker::at_boundary(int scene) {
   } else {
     held_.reset();
   }
-  const bool due = scene != last_scene_ || order != last_order_ || now - last_time_ >= SNAPSHOT_EVERY;
+  const bool due = scene != last_scene_ || order != last_order_ || now - last_time_ >= every_;
   last_scene_ = scene;
   last_order_ = order;
   if (!due) return;

@@ -1,7 +1,7 @@
 // Which frame boundaries of a run are kept as snapshots: the first after each scene
 // start and each song position start, the last before each song position start
 // (from which joining it is instant), and one every SNAPSHOT_EVERY of machine time
-// in between (for a start at any time).
+// in between (for a start at any time), or as often as the store is asked to.
 #pragma once
 
 #include <optional>
@@ -12,11 +12,14 @@
 namespace quib::app {
 
 inline constexpr pc::machine_ns SNAPSHOT_EVERY = 5 * pc::NS_PER_SECOND;
+// Where the viewer seeks (the window, the page), kept in memory this often: a seek
+// then runs at most this much of the show unseen, which takes a few milliseconds.
+inline constexpr pc::machine_ns SNAPSHOT_NEARBY_EVERY = pc::NS_PER_SECOND / 2;
 
 class SnapshotTaker {
  public:
   // Watches `watch`'s run, storing into `store`; `card`: the run has the card.
-  SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card);
+  SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card, pc::machine_ns every = SNAPSHOT_EVERY);
 
  private:
   void at_boundary(int scene);
@@ -25,6 +28,7 @@ class SnapshotTaker {
   pc::Machine& machine_;
   SnapshotStore& store_;
   bool card_;
+  pc::machine_ns every_;
   int last_scene_ = 0;
   int last_order_ = -1;
   pc::machine_ns last_time_ = 0;

@@ -15,9 +15,10 @@ int run_in_window(const Options& options) {
   if (!window.ok()) return fail(window.error());
   Options asked = options;
   ShowMap map;
+  SnapshotMemory nearby;
   // Each seek ends a run and starts the next, which joins where the viewer asked.
   for (;;) {
-    ShowRun run(window, asked);
+    ShowRun run(window, asked, &nearby);
     const auto show_map = [&] { window.set_seek_bar(map.scene_starts(), SHOW_MS * pc::NS_PER_MS); };
     map.watch(run.watch(), show_map);
     map.add_scene_starts(run.snapshot_scene_starts());
@@ -27,6 +28,7 @@ int run_in_window(const Options& options) {
       skip->while_unseen = [&window](pc::Machine& m) { window.while_unseen(m); };
     // A shown frame has 14 ms and one core draws it in a small part of that: the
     // helper threads are for running unseen, where frames come as fast as they are drawn.
+    quib::use_default_threads();
     run.on_join([] { quib::set_shared_threads(1); });
     try {
       const int code = run.run();

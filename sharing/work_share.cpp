@@ -30,7 +30,9 @@ constexpr int MOST_THREADS = 8;  // beyond this, a frame's passes are too short 
 
 class Sharing {
  public:
-  Sharing() {
+  Sharing() { use_default(); }
+
+  void use_default() {
     if (const char* forced = std::getenv("QUIB_THREADS")) {
       resize(std::atoi(forced));
     } else {
@@ -83,5 +85,7 @@ void run_shared(int count, SharedTask task, void* context) { sharing().run(count
 int shared_threads() { return sharing().threads(); }
 
 void set_shared_threads(int threads) { sharing().resize(threads); }
+
+void use_default_threads() { sharing().use_default(); }
 
 }  // namespace quib

@@ -36,6 +36,8 @@ inline constexpr int ROWS_PER_BAND = 8;
 // set_shared_threads asks for (1 runs everything on the calling thread).
 void set_shared_threads(int threads);
 int shared_threads();
+// Back to the default count after set_shared_threads.
+void use_default_threads();
 
 template <class Part>
 void for_bands(int first, int last, int grain, const Part& part) {

@@ -100,7 +100,7 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
   pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : web,
                       pc::MachineConfig{options.sound ? CARD_BASE : std::uint16_t{0}, false});
   quib::app::ShowWatch watch(machine);
-  quib::app::SnapshotTaker taker(watch, memory, options.sound);
+  quib::app::SnapshotTaker taker(watch, memory, options.sound, quib::app::SNAPSHOT_NEARBY_EVERY);
   const auto show_map = [&map] {
     std::vector<double> starts;
     for (const pc::machine_ns t : map.scene_starts()) starts.push_back(static_cast<double>(t) / 1e6);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -65,6 +66,8 @@ std::string missing_display() {
 
 LiveHost::LiveHost(Options options)
     : options_(options), line_out_(options.volume_db), sound_queue_frames_(SOUND_QUEUE_FIRST_FRAMES) {
+  // For measuring: each seek's time from its key to its first frame on standard error.
+  report_seeks_ = is_set("QUIB_REPORT_SEEKS");
   // Without a Wayland session, trying Wayland only prints the client library's
   // complaints: X11, else the console.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && !is_set("WAYLAND_DISPLAY"))
@@ -227,14 +230,17 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   }
   toggle_fullscreen_when_covered();
   // Show the newest snapshot that is due, or the blend of those due since the last
-  // present.
+  // present. After a seek the new run's first frame shows as soon as it is drawn,
+  // within a frame of its sound, which starts at the join: the frames after it
+  // follow the sound again.
   const machine_ns heard = heard_time();
   bool due = false;
-  while (!pending_.empty() && pending_.front().time <= heard) {
+  while (!pending_.empty() && (pending_.front().time <= heard || seek_landing_)) {
     count_shown_until(pending_.front().time);
     shown_ = pending_.front();
     pending_.pop_front();
     due = true;
+    if (seek_landing_) break;
   }
   // At most one present per display refresh, so that vertical sync never holds the
   // machine back (70 Hz content on a 60 Hz display shows the newest frame each time).
@@ -243,7 +249,10 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   const std::int64_t since_present = wall_ns() - last_present_ns_;
   const bool sound_short = sound_playing_ && queued_sound_frames() < sound_queue_frames_ / 2;
   if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
-      (!sound_short || since_present >= LONGEST_UNSHOWN_NS)) {
+      (!sound_short || since_present >= LONGEST_UNSHOWN_NS || seek_landing_)) {
+    if (std::exchange(seek_landing_, false) && report_seeks_)
+      std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n", static_cast<double>(shown_.time) / 1e9,
+                   static_cast<double>(wall_ns() - seek_key_ns_) / 1e6);
     last_present_ns_ = wall_ns();
     if (blending()) {
       count_shown_until(heard);
@@ -513,6 +522,7 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
         if (first && !seek_wanted_) {
           seek_wanted_ = seek;
           paused_ = false;
+          seek_key_ns_ = wall_ns();
         }
         continue;
       }
@@ -605,6 +615,7 @@ void LiveHost::begin_again() {
   blended_to_ = 0;
   fade_in_left_ = SEEK_FADE_FRAMES;
   refilling_ = sound_playing_;
+  seek_landing_ = true;
   seek_bar_until_ns_ = wall_ns() + SEEK_BAR_NS;
 }
 

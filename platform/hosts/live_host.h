@@ -147,6 +147,9 @@ class LiveHost : public Host {
   std::deque<std::int16_t> recent_sound_;  // the device's last frames queued, for the fade at a seek
   std::int64_t fade_in_left_ = 0;          // device frames of the new run's sound still fading in
   bool refilling_ = false;                 // after a seek, until the queue is full again
+  bool seek_landing_ = false;              // after a seek, until the new run's first frame shows
+  std::int64_t seek_key_ns_ = 0;           // when the seek's key came (wall clock)
+  bool report_seeks_ = false;              // QUIB_REPORT_SEEKS
   SeekBarView seek_bar_view_;
   SeekBar seek_bar_;
   SDL_Texture* seek_bar_texture_ = nullptr;
