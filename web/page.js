@@ -409,7 +409,10 @@
     }
     const asked = seekFor(event.code);
     if (asked !== null) {
-      if (!event.repeat) seek(...asked);
+      if (!event.repeat) {
+        quib.seekAskedAt = performance.now();
+        seek(...asked);
+      }
       event.preventDefault();
       return;
     }
@@ -469,6 +472,7 @@
   // ---- The program's calls -----------------------------------------------------
 
   function report(event, value) {
+    if (value !== null && typeof value === 'object') value.at = performance.now();  // for timing seeks
     quib.reports[event] = value;
     if (event === 'end') {
       quib.phase = 'ended';

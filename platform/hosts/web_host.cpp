@@ -1,6 +1,7 @@
 #include "platform/hosts/web_host.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/hosts/live_pacing.h"
 #include "platform/hosts/seek_request.h"
@@ -137,6 +138,7 @@ void WebHost::begin_again() {
   queued_frames_ = 0;
   started_ = false;
   last_paced_ = 0;
+  seek_landing_ = true;
 }
 
 void WebHost::take_keys(Machine& machine, machine_ns now) {
@@ -223,13 +225,16 @@ void WebHost::wait_for_the_world(machine_ns now) {
 }
 
 void WebHost::show_due_snapshot() {
-  // The newest snapshot that is due; older ones were never visible.
+  // The newest snapshot that is due; older ones were never visible. After a seek
+  // the new run's first frame shows as soon as it is drawn, within a frame of its
+  // sound; the frames after it follow the sound again.
   const machine_ns heard = heard_time();
   bool due = false;
-  while (!pending_.empty() && pending_.front().time <= heard) {
+  while (!pending_.empty() && (pending_.front().time <= heard || seek_landing_)) {
     shown_ = pending_.front();
     pending_.pop_front();
     due = true;
+    if (std::exchange(seek_landing_, false)) break;
   }
   if (!due) return;
   if (on_show) on_show(shown_);

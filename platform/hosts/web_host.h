@@ -83,6 +83,7 @@ class WebHost : public Host {
   double wall_origin_ms_ = 0;
   machine_ns machine_origin_ = 0;
   machine_ns last_paced_ = 0;
+  bool seek_landing_ = false;  // after a seek, until the new run's first frame shows
   double last_yield_ms_ = 0;
 
   std::deque<Snapshot> pending_;  // waiting for their sound to be heard

@@ -277,7 +277,8 @@ try {
       const asked = Date.now();
       await page.keyboard.press(key);
       const first = await report(page, 'first_frame', 60000);
-      const took = Date.now() - asked;
+      // As the page has it: from the key to the new run's first frame.
+      const took = Math.round(first.at - await page.evaluate(() => window.quib.seekAskedAt));
       check(`a seek ${what} shows the full run's frame there${fromSnapshot ? ', from a snapshot' : ''}`,
             first.hash === expectedFrames[first.retrace - 1] && first.resumed === fromSnapshot,
             `from ${(shownBefore / 1000).toFixed(2)} s to frame ${first.retrace} in ${took} ms` +
