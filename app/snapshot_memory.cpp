@@ -57,7 +57,7 @@ void SnapshotMemory::store(ShowSnapshot snapshot) {
   std::vector<std::uint8_t>().swap(snapshot.machine);
   kept.place = std::move(snapshot);
   kept_.emplace(kept.place.time, std::move(kept));
-  while (bytes() > BUDGET && kept_.size() > 5) thin_out();
+  while (bytes() > budget_ && kept_.size() > 5) thin_out();
 }
 
 void SnapshotMemory::thin_out() {

@@ -20,6 +20,8 @@ class SnapshotMemory : public SnapshotStore {
   static constexpr std::size_t BUDGET = 64u << 20;
   static constexpr std::size_t CHUNK = 64u << 10;
 
+  explicit SnapshotMemory(std::size_t budget = BUDGET) : budget_(budget) {}
+
   std::optional<ShowSnapshot> before(const StartPoint& start, pc::machine_ns newer_than = -1) override;
   bool has(pc::machine_ns time) override { return kept_.count(time) != 0; }
   void store(ShowSnapshot snapshot) override;
@@ -35,6 +37,7 @@ class SnapshotMemory : public SnapshotStore {
   };
   void thin_out();
 
+  std::size_t budget_;
   std::map<pc::machine_ns, Kept> kept_;
 };
 

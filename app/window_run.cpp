@@ -15,7 +15,9 @@ int run_in_window(const Options& options) {
   if (!window.ok()) return fail(window.error());
   Options asked = options;
   ShowMap map;
-  SnapshotMemory nearby;
+  // Beside the cache, which has one every few seconds; half the page's budget, as
+  // the window has the cache too.
+  SnapshotMemory nearby(SnapshotMemory::BUDGET / 2);
   // Each seek ends a run and starts the next, which joins where the viewer asked.
   for (;;) {
     ShowRun run(window, asked, &nearby);
