@@ -10,7 +10,8 @@ namespace pc {
 
 namespace {
 constexpr unsigned CHANNELS = 2;
-}
+constexpr std::size_t FLUSH_FRAMES = 1024;  // per call while the filter empties
+}  // namespace
 
 Resampler::Resampler(double output_rate) : output_rate_(output_rate) {}
 
@@ -61,14 +62,15 @@ void Resampler::push(const std::int16_t* samples, std::size_t frames, double inp
 
 void Resampler::flush(std::vector<std::int16_t>& out) {
   if (stream_ == nullptr) return;
+  // The filter's tail goes through a buffer of its own and then only what it holds
+  // is appended: room for it in `out` would outgrow what its owner reserved for
+  // the whole stream and move all of it.
+  std::int16_t tail[CHANNELS * FLUSH_FRAMES];
   for (;;) {
-    const std::size_t room = 4096;
-    const std::size_t at = out.size();
-    out.resize(at + CHANNELS * room);
     std::size_t made = 0;
-    soxr_process(stream_, nullptr, 0, nullptr, out.data() + at, room, &made);
-    out.resize(at + CHANNELS * made);
+    soxr_process(stream_, nullptr, 0, nullptr, tail, FLUSH_FRAMES, &made);
     if (made == 0) break;
+    out.insert(out.end(), tail, tail + CHANNELS * made);
   }
   soxr_delete(stream_);
   stream_ = nullptr;
