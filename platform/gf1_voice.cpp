@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/gf1_steady.h"
+
 namespace pc {
 
 namespace {
@@ -145,52 +147,22 @@ int Gf1Voice::steady_frames(int most) const {
 
 void Gf1Voice::render_steady(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
                              std::uint32_t pitch_denominator) {
-  // In two passes per block: the interpolated samples first (each frame depends on
-  // the one before through the position), then the gains and the mix, which are
-  // the same for every frame and run as a loop the compiler vectorizes.
+  // What render and advance_position do for frames that move forward within the
+  // loop, with the gains fixed: no end is passed, so only the remainder's carry is
+  // left to decide (the position stays below 2^29, so the mask changes nothing).
+  Gf1Place place{position_, position_rest_};
+  const Gf1Step step{step_, step_rest_, pitch_denominator};
+  std::uint32_t positions[STEADY_BLOCK_FRAMES];
   std::int16_t samples[STEADY_BLOCK_FRAMES];
   for (int at = 0; at < count; at += STEADY_BLOCK_FRAMES) {
     const int n = count - at < STEADY_BLOCK_FRAMES ? count - at : STEADY_BLOCK_FRAMES;
-    interpolate_steady(dram, samples, n, pitch_denominator);
-    mix_side(samples, left + at, n, gain_left_);
-    mix_side(samples, right + at, n, gain_right_);
+    gf1_steady_positions(place, step, positions, n);
+    gf1_interpolate(dram, positions, samples, n);
+    gf1_mix_side(samples, left + at, n, gain_left_);
+    gf1_mix_side(samples, right + at, n, gain_right_);
   }
-}
-
-void Gf1Voice::interpolate_steady(const std::uint8_t* dram, std::int16_t* samples, int count,
-                                  std::uint32_t pitch_denominator) {
-  // What sample and advance_position do for frames that move forward within the
-  // loop: no end is passed, so only the remainder's carry is left to decide (the
-  // position stays below 2^29, so the mask changes nothing).
-  const std::uint32_t step = step_;  // held in locals: the sample stores could alias them
-  const std::uint32_t step_rest = step_rest_;
-  std::uint32_t position = position_;
-  std::uint32_t rest = position_rest_;
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t address = position >> GF1_FRACTION_BITS;
-    const std::int32_t weight = static_cast<std::int32_t>((position >> 1) & 0xFF);
-    const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
-    const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
-    // s0 * (256 - weight) + s1 * weight, which lies within 16 bits.
-    samples[i] = static_cast<std::int16_t>(s0 * 256 + (s1 - s0) * weight);
-    // The remainder's carry without a branch (it comes irregularly): `below` is all
-    // ones while the remainder stays below the denominator, and then no carry.
-    rest += step_rest;
-    const std::uint32_t below = static_cast<std::uint32_t>(static_cast<std::int32_t>(rest - pitch_denominator) >> 31);
-    rest -= pitch_denominator & ~below;
-    position += step + 1 + below;
-  }
-  position_ = position;
-  position_rest_ = rest;
-}
-
-void Gf1Voice::mix_side(const std::int16_t* samples, std::int32_t* side, int count, Gf1Gain gain) {
-  // A muted side (pan position 15) adds exactly nothing.
-  if (gain.multiplier == 0) return;
-  // The multiplier (256..511) and the samples fit 16 bits: a widening multiply.
-  const std::int16_t multiplier = static_cast<std::int16_t>(gain.multiplier);
-  const std::int32_t shift = gain.shift;
-  for (int i = 0; i < count; ++i) side[i] += (std::int32_t{samples[i]} * multiplier) >> shift;
+  position_ = place.position;
+  position_rest_ = place.rest;
 }
 
 void Gf1Voice::run_unheard(int count, std::uint32_t pitch_denominator) {
