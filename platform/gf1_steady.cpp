@@ -119,4 +119,22 @@ void gf1_mix_side(const std::int16_t* samples, std::int32_t* side, int count, Gf
   for (int i = 0; i < count; ++i) side[i] += (std::int32_t{samples[i]} * multiplier) >> shift;
 }
 
+void gf1_mix(const std::int16_t* samples, std::int32_t* left, std::int32_t* right, int count, Gf1Gain gain_left,
+             Gf1Gain gain_right) {
+  if (gain_left.multiplier == 0 || gain_right.multiplier == 0) {
+    gf1_mix_side(samples, left, count, gain_left);
+    gf1_mix_side(samples, right, count, gain_right);
+    return;
+  }
+  // Both sides in one pass over the samples.
+  const std::int16_t multiplier_left = static_cast<std::int16_t>(gain_left.multiplier);
+  const std::int16_t multiplier_right = static_cast<std::int16_t>(gain_right.multiplier);
+  const std::int32_t shift_left = gain_left.shift;
+  const std::int32_t shift_right = gain_right.shift;
+  for (int i = 0; i < count; ++i) {
+    left[i] += (std::int32_t{samples[i]} * multiplier_left) >> shift_left;
+    right[i] += (std::int32_t{samples[i]} * multiplier_right) >> shift_right;
+  }
+}
+
 }  // namespace pc

@@ -34,5 +34,8 @@ void gf1_interpolate(const std::uint8_t* dram, const std::uint32_t* positions, s
 
 // Adds the samples through one side's gain to that side's mix.
 void gf1_mix_side(const std::int16_t* samples, std::int32_t* side, int count, Gf1Gain gain);
+// Both sides at once, as gf1_mix_side on each.
+void gf1_mix(const std::int16_t* samples, std::int32_t* left, std::int32_t* right, int count, Gf1Gain gain_left,
+             Gf1Gain gain_right);
 
 }  // namespace pc

@@ -158,8 +158,7 @@ void Gf1Voice::render_steady(const std::uint8_t* dram, std::int32_t* left, std::
     const int n = count - at < STEADY_BLOCK_FRAMES ? count - at : STEADY_BLOCK_FRAMES;
     gf1_steady_positions(place, step, positions, n);
     gf1_interpolate(dram, positions, samples, n);
-    gf1_mix_side(samples, left + at, n, gain_left_);
-    gf1_mix_side(samples, right + at, n, gain_right_);
+    gf1_mix(samples, left + at, right + at, n, gain_left_, gain_right_);
   }
   position_ = place.position;
   position_rest_ = place.rest;

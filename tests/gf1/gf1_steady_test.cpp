@@ -89,18 +89,29 @@ TEST(Gf1Steady, SamplesAreTheVoicesInterpolationAlsoAtTheEndOfMemory) {
   }
 }
 
-// Every volume and pan position's gain on the extreme samples, added to what the
-// side holds; a muted side keeps what it had.
+// Every volume and pan position's gains on the extreme samples, added to what the
+// sides hold, one side at a time and both at once; a muted side keeps what it had.
 TEST(Gf1Steady, MixAddsEachSampleThroughTheSidesGain) {
-  const std::vector<std::int16_t> samples = {-32768, -32767, -256, -1, 0, 1, 255, 32512};
+  const std::vector<std::int16_t> samples = {-32768, -32767, -256, -1, 0, 1, 255, 32512, -77};
+  const int count = static_cast<int>(samples.size());
   for (std::int32_t volume = 0; volume < 0x1000; volume += 0x0FF) {
     for (int pan = 0; pan <= 15; ++pan) {
-      const Gf1Gain gain = gf1_gain(volume, pan);
-      std::vector<std::int32_t> side = {5, -5, 100'000, -100'000, 0, 1, -1, 7};
-      std::vector<std::int32_t> expected = side;
-      for (std::size_t i = 0; i < samples.size(); ++i) expected[i] += gain.apply(samples[i]);
-      gf1_mix_side(samples.data(), side.data(), static_cast<int>(samples.size()), gain);
-      EXPECT_EQ(side, expected) << "volume " << volume << ", pan " << pan;
+      SCOPED_TRACE(testing::Message() << "volume " << volume << ", pan " << pan);
+      const Gf1Gain gain_left = gf1_gain(volume, pan);
+      const Gf1Gain gain_right = gf1_gain(volume, 15 - pan);
+      const std::vector<std::int32_t> held = {5, -5, 100'000, -100'000, 0, 1, -1, 7, 3};
+      std::vector<std::int32_t> expected_left = held, expected_right = held;
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        expected_left[i] += gain_left.apply(samples[i]);
+        expected_right[i] += gain_right.apply(samples[i]);
+      }
+      std::vector<std::int32_t> side = held;
+      gf1_mix_side(samples.data(), side.data(), count, gain_left);
+      EXPECT_EQ(side, expected_left);
+      std::vector<std::int32_t> left = held, right = held;
+      gf1_mix(samples.data(), left.data(), right.data(), count, gain_left, gain_right);
+      EXPECT_EQ(left, expected_left);
+      EXPECT_EQ(right, expected_right);
     }
   }
 }
