@@ -58,6 +58,27 @@ constexpr std::uint8_t low_byte(std::uint16_t value) { return static_cast<std::u
 // The only clip: once, on the sum of all voices, at unity gain.
 constexpr std::int16_t clip16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
+// The two sides' sums as interleaved 16-bit frames. Most chunks never reach the
+// clip: a sum within 16 bits moved up by 32768 has no bit above bit 15, and then
+// the clip changes nothing and the frames are narrowed as they are.
+void interleave_clipped(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int count) {
+  std::uint32_t reach = 0;
+  for (int i = 0; i < count; ++i) {
+    reach |= (static_cast<std::uint32_t>(left[i]) + 32768u) | (static_cast<std::uint32_t>(right[i]) + 32768u);
+  }
+  if ((reach >> 16) == 0) {
+    for (int i = 0; i < count; ++i) {
+      out[2 * i] = static_cast<std::int16_t>(left[i]);
+      out[2 * i + 1] = static_cast<std::int16_t>(right[i]);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    out[2 * i] = clip16(left[i]);
+    out[2 * i + 1] = clip16(right[i]);
+  }
+}
+
 }  // namespace
 
 Gf1::Gf1() : Gf1(PitchScale::player) {}
@@ -129,10 +150,7 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
     std::fill(out, out + 2 * count, std::int16_t{0});
     return;
   }
-  for (int i = 0; i < count; ++i) {
-    out[2 * i] = clip16(left[i]);
-    out[2 * i + 1] = clip16(right[i]);
-  }
+  interleave_clipped(left, right, out, count);
 }
 
 bool Gf1::output_enabled() const {
