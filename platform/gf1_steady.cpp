@@ -22,8 +22,8 @@ using SignedLanes = std::int32_t __attribute__((vector_size(4 * LANES)));
 // The lanes' remainders (below twice the denominator) compare as signed numbers.
 constexpr std::uint32_t LANES_MOST_DENOMINATOR = 1u << 27;
 
-// One frame's move, as Gf1Voice::advance_position makes it forward.
-// Without a branch: the carries come irregularly.
+// One frame's move, as Gf1Voice::advance_position makes it forward, without a
+// branch: the carries come irregularly.
 void advance(Gf1Place& place, Gf1Step step) {
   place.rest += step.rest;
   const std::uint32_t carry = place.rest >= step.denominator ? 1u : 0u;
