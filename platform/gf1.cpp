@@ -58,6 +58,27 @@ constexpr std::uint8_t low_byte(std::uint16_t value) { return static_cast<std::u
 // The only clip: once, on the sum of all voices, at unity gain.
 constexpr std::int16_t clip16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
+// The two sides' sums as interleaved 16-bit frames. Most chunks never reach the
+// clip: a sum within 16 bits moved up by 32768 has no bit above bit 15, and then
+// the clip changes nothing and the frames are narrowed as they are.
+void interleave_clipped(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int count) {
+  std::uint32_t reach = 0;
+  for (int i = 0; i < count; ++i) {
+    reach |= (static_cast<std::uint32_t>(left[i]) + 32768u) | (static_cast<std::uint32_t>(right[i]) + 32768u);
+  }
+  if ((reach >> 16) == 0) {
+    for (int i = 0; i < count; ++i) {
+      out[2 * i] = static_cast<std::int16_t>(left[i]);
+      out[2 * i + 1] = static_cast<std::int16_t>(right[i]);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    out[2 * i] = clip16(left[i]);
+    out[2 * i + 1] = clip16(right[i]);
+  }
+}
+
 }  // namespace
 
 Gf1::Gf1() : Gf1(PitchScale::player) {}
@@ -103,32 +124,33 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
     std::fill(out, out + 2 * count, std::int16_t{0});
     return;
   }
-  std::int32_t left[CHUNK_FRAMES] = {};
-  std::int32_t right[CHUNK_FRAMES] = {};
   // A voice that neither moves nor ramps adds the same value to every frame (the
-  // player's 14 idle voices sit at silence volume that way): sum it once.
+  // player's 14 idle voices sit at silence volume that way): sum those once, and
+  // start the chunk's mix from that sum rather than from zero.
+  const std::uint8_t* dram = dram_.data();
   std::int32_t constant_left = 0;
   std::int32_t constant_right = 0;
-  const std::uint8_t* dram = dram_.data();
+  for (int v = 0; v < active_voices_; ++v) {
+    const Gf1Voice& voice = voices_[static_cast<std::size_t>(v)];
+    if (!voice.is_constant()) continue;
+    const std::int32_t s = voice.sample(dram);
+    constant_left += voice.left_output(s);
+    constant_right += voice.right_output(s);
+  }
+  std::int32_t left[CHUNK_FRAMES];
+  std::int32_t right[CHUNK_FRAMES];
+  std::fill(left, left + count, constant_left);
+  std::fill(right, right + count, constant_right);
   for (int v = 0; v < active_voices_; ++v) {
     Gf1Voice& voice = voices_[static_cast<std::size_t>(v)];
-    if (voice.is_constant()) {
-      const std::int32_t s = voice.sample(dram);
-      constant_left += voice.left_output(s);
-      constant_right += voice.right_output(s);
-    } else {
-      voice.render(dram, left, right, count, pitch_.denominator);
-    }
+    if (!voice.is_constant()) voice.render(dram, left, right, count, pitch_.denominator);
   }
   // With the converter or the line output off, the voices still run unheard.
   if (!output_enabled()) {
     std::fill(out, out + 2 * count, std::int16_t{0});
     return;
   }
-  for (int i = 0; i < count; ++i) {
-    out[2 * i] = clip16(left[i] + constant_left);
-    out[2 * i + 1] = clip16(right[i] + constant_right);
-  }
+  interleave_clipped(left, right, out, count);
 }
 
 bool Gf1::output_enabled() const {

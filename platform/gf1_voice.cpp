@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/gf1_steady.h"
+
 namespace pc {
 
 namespace {
@@ -148,27 +150,18 @@ void Gf1Voice::render_steady(const std::uint8_t* dram, std::int32_t* left, std::
   // What render and advance_position do for frames that move forward within the
   // loop, with the gains fixed: no end is passed, so only the remainder's carry is
   // left to decide (the position stays below 2^29, so the mask changes nothing).
-  const Gf1Gain gl = gain_left_;
-  const Gf1Gain gr = gain_right_;
-  const std::uint32_t step = step_;  // held in locals: the mix buffers' stores could alias them
-  const std::uint32_t step_rest = step_rest_;
-  std::uint32_t position = position_;
-  std::uint32_t rest = position_rest_;
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t address = position >> GF1_FRACTION_BITS;
-    const std::int32_t weight = static_cast<std::int32_t>((position >> 1) & 0xFF);
-    const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
-    const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
-    const std::int32_t s = s0 * (256 - weight) + s1 * weight;
-    left[i] += gl.apply(s);
-    right[i] += gr.apply(s);
-    rest += step_rest;
-    const std::uint32_t carry = rest >= pitch_denominator ? 1u : 0u;
-    rest -= carry * pitch_denominator;
-    position += step + carry;
+  Gf1Place place{position_, position_rest_};
+  const Gf1Step step{step_, step_rest_, pitch_denominator};
+  std::uint32_t positions[STEADY_BLOCK_FRAMES];
+  std::int16_t samples[STEADY_BLOCK_FRAMES];
+  for (int at = 0; at < count; at += STEADY_BLOCK_FRAMES) {
+    const int n = count - at < STEADY_BLOCK_FRAMES ? count - at : STEADY_BLOCK_FRAMES;
+    gf1_steady_positions(place, step, positions, n);
+    gf1_interpolate(dram, positions, samples, n);
+    gf1_mix(samples, left + at, right + at, n, gain_left_, gain_right_);
   }
-  position_ = position;
-  position_rest_ = rest;
+  position_ = place.position;
+  position_rest_ = place.rest;
 }
 
 void Gf1Voice::run_unheard(int count, std::uint32_t pitch_denominator) {

@@ -97,6 +97,8 @@ class Gf1Voice {
   int steady_frames(int most) const;
   void render_steady(const std::uint8_t* dram, std::int32_t* left, std::int32_t* right, int count,
                      std::uint32_t pitch_denominator);
+  // Frames that render_steady takes through each of its passes at once.
+  static constexpr int STEADY_BLOCK_FRAMES = 512;
   // One frame's move of the position and the volume, after its output.
   void advance_frame(std::uint32_t pitch_denominator);
   void advance_position(std::uint32_t pitch_denominator);

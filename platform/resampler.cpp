@@ -10,7 +10,8 @@ namespace pc {
 
 namespace {
 constexpr unsigned CHANNELS = 2;
-}
+constexpr std::size_t FLUSH_FRAMES = 1024;  // per call while the filter empties
+}  // namespace
 
 Resampler::Resampler(double output_rate) : output_rate_(output_rate) {}
 
@@ -23,8 +24,16 @@ void Resampler::start(double input_rate) {
   stream_ = nullptr;
   // 20-bit precision is well beyond the 16-bit output. No dither: dither would add
   // noise that differs from one stream to the next.
-  soxr_io_spec_t io_spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  //
+  // The input goes in as one float buffer per channel, holding the very values the
+  // library would make of the 16-bit samples itself (each sample's own value), and
+  // at the gain it would then apply: it scales 16-bit input to 16-bit output by 1
+  // and float input to 16-bit output by 32,768, so 1 / 32,768 here makes that 1,
+  // exactly. The filter and its numbers are the same; only the library's own
+  // frame-by-frame sorting of the channels is replaced by a loop that vectorizes.
+  soxr_io_spec_t io_spec = soxr_io_spec(SOXR_FLOAT32_S, SOXR_INT16_I);
   io_spec.flags |= SOXR_NO_DITHER;
+  io_spec.scale = 1.0 / 32'768;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_LINEAR_PHASE, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
@@ -45,30 +54,40 @@ void Resampler::push(const std::int16_t* samples, std::size_t frames, double inp
     if (stream_ != nullptr) flush(out);
     start(input_rate);
   }
-  while (frames > 0) {
-    const std::size_t room = room_for(frames);
+  if (left_.size() < frames) {
+    left_.resize(frames);
+    right_.resize(frames);
+  }
+  for (std::size_t i = 0; i < frames; ++i) {
+    left_[i] = samples[CHANNELS * i];
+    right_[i] = samples[CHANNELS * i + 1];
+  }
+  std::size_t taken = 0;
+  while (taken < frames) {
+    const std::size_t room = room_for(frames - taken);
     const std::size_t at = out.size();
     out.resize(at + CHANNELS * room);
+    const float* const channels[CHANNELS] = {left_.data() + taken, right_.data() + taken};
     std::size_t used = 0;
     std::size_t made = 0;
-    soxr_process(stream_, samples, frames, &used, out.data() + at, room, &made);
+    soxr_process(stream_, channels, frames - taken, &used, out.data() + at, room, &made);
     out.resize(at + CHANNELS * made);
     if (used == 0 && made == 0) break;  // nothing more goes in until output is taken
-    samples += CHANNELS * used;
-    frames -= used;
+    taken += used;
   }
 }
 
 void Resampler::flush(std::vector<std::int16_t>& out) {
   if (stream_ == nullptr) return;
+  // The filter's tail goes through a buffer of its own and then only what it holds
+  // is appended: room for it in `out` would outgrow what its owner reserved for
+  // the whole stream and move all of it.
+  std::int16_t tail[CHANNELS * FLUSH_FRAMES];
   for (;;) {
-    const std::size_t room = 4096;
-    const std::size_t at = out.size();
-    out.resize(at + CHANNELS * room);
     std::size_t made = 0;
-    soxr_process(stream_, nullptr, 0, nullptr, out.data() + at, room, &made);
-    out.resize(at + CHANNELS * made);
+    soxr_process(stream_, nullptr, 0, nullptr, tail, FLUSH_FRAMES, &made);
     if (made == 0) break;
+    out.insert(out.end(), tail, tail + CHANNELS * made);
   }
   soxr_delete(stream_);
   stream_ = nullptr;

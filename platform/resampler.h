@@ -39,6 +39,9 @@ class Resampler {
   double output_rate_;
   double input_rate_ = 0.0;
   soxr* stream_ = nullptr;
+  // One push's input, a buffer per channel (see start).
+  std::vector<float> left_;
+  std::vector<float> right_;
 };
 
 }  // namespace pc

@@ -2,8 +2,10 @@
 #include "platform/resampler.h"
 
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace pc {
@@ -50,6 +52,42 @@ TEST(Resampler, SineKeepsItsDurationAndLevel) {
 TEST(Resampler, SameInputGivesTheSameOutputInAnyChunking) {
   const std::vector<std::int16_t> in = sine(30'870.0, 0.5);
   EXPECT_EQ(resample_in_chunks(in, 30'870.0, 64), resample_in_chunks(in, 30'870.0, 4096));
+}
+
+// The library's own 16-bit path, with the quality the resampler sets: what the
+// resampler's float input at its gain must give bit for bit.
+std::vector<std::int16_t> resample_16_bit(const std::vector<std::int16_t>& in, double rate) {
+  soxr_io_spec_t io_spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io_spec.flags |= SOXR_NO_DITHER;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_LINEAR_PHASE, 0);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_t stream = soxr_create(rate, Resampler::HOST_RATE, 2, nullptr, &io_spec, &quality, &runtime);
+  std::vector<std::int16_t> out(in.size() * 2 + 8192);
+  std::size_t made = 0;
+  soxr_process(stream, in.data(), in.size() / 2, nullptr, out.data(), out.size() / 2, &made);
+  std::size_t tail = 0;
+  do {
+    soxr_process(stream, nullptr, 0, nullptr, out.data() + 2 * (made + tail), out.size() / 2 - made - tail, &tail);
+    made += tail;
+  } while (tail > 0);
+  soxr_delete(stream);
+  out.resize(2 * made);
+  return out;
+}
+
+// Full-scale square waves that overshoot and clip, a quiet sine, the extremes
+// -32768 and 32767, the two sides different: the same samples as the library's
+// 16-bit path.
+TEST(Resampler, GivesTheLibrarysOwn16BitOutput) {
+  std::vector<std::int16_t> in;
+  for (int i = 0; i < 30'870; ++i) {
+    const bool high = (i / 37) % 2 == 0;
+    in.push_back(static_cast<std::int16_t>(i < 10'000 ? (high ? 32767 : -32768) : i % 5 - 2));
+    in.push_back(static_cast<std::int16_t>(std::lround(300 * std::sin(i * 0.013))));
+  }
+  for (const double rate : {30'870.0, 44'100.0}) {
+    EXPECT_EQ(resample_in_chunks(in, rate, 441), resample_16_bit(in, rate)) << rate;
+  }
 }
 
 TEST(Resampler, NewInputRateFlushesAndStartsAgain) {
