@@ -56,6 +56,9 @@ grep "^quib: seek to" "$work/err.txt" | awk -v list="$snapshots" '
   END {
     if (count == 0) { print "no seek was reported"; exit 1 }
     printf "%d seeks, median %.1f ms", count, median(all, count)
-    if (nears) printf "; %d with a snapshot within 2 s: median %.1f ms, longest %.1f ms", nears, median(near, nears), near[nears]
+    if (nears) {
+      middle = median(near, nears)  # sorts them: the last is the longest
+      printf "; %d with a snapshot within 2 s: median %.1f ms, longest %.1f ms", nears, middle, near[nears]
+    }
     printf "\n"
   }'

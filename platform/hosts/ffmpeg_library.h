@@ -1,5 +1,5 @@
 // FFmpeg's libraries, opened when the first recording starts rather than when the
-// program does. They bring some 150 shared libraries with them (every codec's),
+// program does. They bring about a hundred shared libraries with them (every codec's),
 // which would cost every start of the program about 45 ms and 15 MB for the one
 // feature that needs them. The calls the recorder makes are pointers here, with
 // FFmpeg's own names and types; they are null until `load` succeeds.
