@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/hosts/sharp_scaler.h"
 #include "platform/machine.h"
@@ -134,6 +135,52 @@ void strobe_program() {
     wait_retrace_start();
   }
   pc::dos_terminate(0);
+}
+
+// The stripes the other way round: a second run's picture.
+void reversed_stripes_program() {
+  pc::bios_set_video_mode(pc::VIDEO_MODE_13H);
+  const pc::Snapshot picture = stripes();
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+    pc::video_memory()[i] = static_cast<std::uint8_t>(7 - picture.pixels[i]);
+  pc::out8(pc::VGA_DAC_WRITE_INDEX, 0);
+  for (std::size_t i = 0; i < 8 * 3; ++i) pc::out8(pc::VGA_DAC_DATA, picture.dac[i]);
+  for (int k = 0; k < 3; ++k) wait_retrace_start();
+  pc::dos_terminate(0);
+}
+
+TEST_F(LiveWindowKeys, SeekKeysEndTheRunWithWhatTheViewerAskedFor) {
+  using Kind = pc::SeekRequest::Kind;
+  const struct {
+    SDL_Scancode key;
+    Kind kind;
+    std::int64_t value;  // for time: ms from the frame shown at the key (in the first second)
+  } cases[] = {{SDL_SCANCODE_LEFT, Kind::time, -5000}, {SDL_SCANCODE_RIGHT, Kind::time, 5000},
+               {SDL_SCANCODE_HOME, Kind::time, 0},     {SDL_SCANCODE_PAGEUP, Kind::song_position, -1},
+               {SDL_SCANCODE_PAGEDOWN, Kind::song_position, 1}, {SDL_SCANCODE_3, Kind::scene, 3}};
+  for (const auto& c : cases) {
+    std::optional<pc::SeekRequest> seek;
+    try {
+      run_with({key(c.key, true), key(c.key, false)});
+    } catch (const pc::SeekRequest& thrown) {
+      seek = thrown;
+    }
+    ASSERT_TRUE(seek.has_value()) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(seek->kind, c.kind) << SDL_GetScancodeName(c.key);
+    EXPECT_GE(seek->from, 0);
+    EXPECT_LT(seek->from, pc::NS_PER_SECOND);
+    const std::int64_t from_ms = seek->from / pc::NS_PER_MS;
+    if (c.kind != Kind::time || c.value == 0)
+      EXPECT_EQ(seek->value, c.value) << SDL_GetScancodeName(c.key);
+    else
+      EXPECT_EQ(seek->value, std::max<std::int64_t>(0, from_ms + c.value)) << SDL_GetScancodeName(c.key);
+    EXPECT_TRUE(keys_seen.empty());  // a host key: the emulated keyboard never sees it
+    host_->begin_again();
+  }
+  // The window goes on into the next run, which shows its own picture.
+  pc::Machine machine(*host_, pc::MachineConfig{0, false});
+  ASSERT_EQ(machine.run(&reversed_stripes_program), 0);
+  EXPECT_EQ(host_->picture()[0], stripes().dac[7 * 3] << 2 | stripes().dac[7 * 3] >> 4);
 }
 
 using LiveWindowPicture = LiveWindowKeys;
