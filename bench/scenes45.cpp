@@ -125,6 +125,27 @@ void LandscapeDraw(benchmark::State& state) {
 }
 BENCHMARK(LandscapeDraw);
 
+// The full-frame table passes alone: scene 4's background, and scene 5's mosaic
+// at a blocky factor (-28), a fine one (-103) and sharp (-128).
+void Scene4BackgroundPass(benchmark::State& state) {
+  LandscapeBench bench(4);
+  for (auto _ : state) {
+    scene4_background_pass();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Scene4BackgroundPass);
+
+void Scene5Mosaic(benchmark::State& state) {
+  LandscapeBench bench(5);
+  const auto factor = static_cast<std::int16_t>(state.range(0));
+  for (auto _ : state) {
+    mosaic_present(factor);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Scene5Mosaic)->Arg(-28)->Arg(-103)->Arg(-128)->ArgName("factor");
+
 // A frame's passes timed within the same frames, each reported as a share of the frame.
 template <int N>
 struct Shares {
