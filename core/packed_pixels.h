@@ -19,4 +19,21 @@ inline void store_packed(std::uint8_t* p, std::uint32_t w) { std::memcpy(p, &w, 
 // bit 7: the mask clears that bit. Exact for pixels below 128 (intended as is).
 inline std::uint32_t average_packed(std::uint32_t a, std::uint32_t b) { return ((a + b) >> 1) & 0x7F7F7F7Fu; }
 
+// Sixteen adjacent pixels as four packed words side by side, so that a row's
+// arithmetic runs on whole vector registers where the host has them. Every operation
+// is the words' own, lane by lane: the carries between a word's pixels stay exactly
+// those of the single word.
+using PackedLanes = std::uint32_t __attribute__((vector_size(16)));
+inline constexpr int LANE_PIXELS = 16;
+
+inline PackedLanes load_lanes(const std::uint8_t* p) {
+  PackedLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void store_lanes(std::uint8_t* p, PackedLanes v) { std::memcpy(p, &v, sizeof v); }
+
+inline PackedLanes average_packed(PackedLanes a, PackedLanes b) { return ((a + b) >> 1) & 0x7F7F7F7Fu; }
+
 }  // namespace quib
