@@ -5,6 +5,7 @@
 // half each frame.
 #include "scenes/scene2.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/frame_buffers.h"
@@ -82,6 +83,35 @@ std::int16_t column_or_zero(int column) {
 // scene's zoom range, whose deepest read is row 198) read colour 0.
 std::uint8_t picture_at(std::uint16_t offset) { return offset < FRAME_BYTES ? picture[offset] : 0; }
 
+// Four and sixteen adjacent pixels, from column x on, of the picture row at
+// `source` seen through zoom_x_table, for a row that lies wholly inside the picture.
+std::uint32_t zoomed_word(const std::uint8_t* source, int x) {
+  std::uint32_t p = 0;
+  for (int k = 0; k < 4; ++k) p |= static_cast<std::uint32_t>(source[zoom_x_table[x + k]]) << (8 * k);
+  return p;
+}
+
+PackedLanes zoomed_lanes(const std::uint8_t* source, int x) {
+  return PackedLanes{zoomed_word(source, x), zoomed_word(source, x + 4), zoomed_word(source, x + 8),
+                     zoomed_word(source, x + 12)};
+}
+
+// The same row, pixel by pixel with the guard, for a row (16 bits, wrapping) that
+// leaves the picture; the scene's mappings give none.
+void guarded_zoomed_row(std::uint16_t row, std::uint8_t* pixels) {
+  for (int x = 0; x < FRAME_WIDTH; ++x) pixels[x] = picture_at(static_cast<std::uint16_t>(row + zoom_x_table[x] + PICTURE_SHIFT));
+}
+
+// The zoomed picture averaged into row r of back_buffer and the screen.
+template <class Lanes>
+void compose_row(int r, std::uint8_t* screen, const Lanes& zoomed) {
+  for (int x = 0; x < FRAME_WIDTH; x += LANE_PIXELS) {
+    const int o = r * FRAME_WIDTH + x;
+    const PackedLanes w = average_packed(zoomed(x), load_lanes(back_buffer + o));
+    store_lanes(back_buffer + o, w);
+    store_lanes(screen + o, w);
+  }
+}
 }  // namespace
 
 void scene2_sway(std::uint16_t steps) {
@@ -165,19 +195,21 @@ void scene2_title_caption() {
 
 void scene2_compose() {
   std::uint8_t* screen = pc::video_memory();
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [screen](int first, int last) {
+  // A row whose source offsets all stay inside the picture reads without a test per
+  // pixel; which rows do is known from the table's extremes.
+  const auto [least, most] = std::minmax_element(zoom_x_table, zoom_x_table + FRAME_WIDTH);
+  const int first_inside = -PICTURE_SHIFT - *least;
+  const int last_inside = FRAME_BYTES - 1 - PICTURE_SHIFT - *most;
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=](int first, int last) {
     for (int r = first; r <= last; ++r) {
       const std::uint16_t row = zoom_y_table[r];
-      for (int x = 0; x < FRAME_WIDTH; x += 4) {
-        std::uint32_t p = 0;
-        for (int k = 0; k < 4; ++k) {
-          const auto source = static_cast<std::uint16_t>(row + zoom_x_table[x + k] + PICTURE_SHIFT);
-          p |= static_cast<std::uint32_t>(picture_at(source)) << (8 * k);
-        }
-        const int o = r * FRAME_WIDTH + x;
-        const std::uint32_t w = average_packed(p, load_packed(back_buffer + o));
-        store_packed(back_buffer + o, w);
-        store_packed(screen + o, w);
+      if (row >= first_inside && row <= last_inside) {
+        const std::uint8_t* source = picture + row + PICTURE_SHIFT;
+        compose_row(r, screen, [source](int x) { return zoomed_lanes(source, x); });
+      } else {
+        std::uint8_t pixels[FRAME_WIDTH];
+        guarded_zoomed_row(row, pixels);
+        compose_row(r, screen, [&pixels](int x) { return load_lanes(pixels + x); });
       }
     }
   });
