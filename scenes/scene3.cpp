@@ -52,6 +52,30 @@ int scaled(int a, int z) { return mul16(static_cast<std::int16_t>(a), static_cas
 std::int16_t refraction_columns[FRAME_WIDTH];
 std::int16_t refraction_rows[FRAME_HEIGHT];
 
+// The four pixels of M that 4-pixel group g of a screen row shows, as one packed
+// word. The row's W pixel above the group (its first) displaces all four: -16..15 rows.
+std::uint32_t refracted_word(const std::uint8_t* module_memory, const std::uint8_t* feedback, int source_row, int g) {
+  const int d = (feedback[4 * g] >> 1) - 16;
+  const int row_offset = (source_row + d) * FRAME_WIDTH + PICTURE_SHIFT;
+  std::uint32_t s = 0;
+  for (int k = 0; k < 4; ++k) {
+    // Modulo 65536: rows just above or below the frame land in M's zero bytes.
+    const auto source = static_cast<std::uint16_t>(row_offset + refraction_columns[4 * g + k]);
+    s |= static_cast<std::uint32_t>(module_memory[source]) << (8 * k);
+  }
+  return s;
+}
+
+// Sixteen pixels of the view's row: about three quarters picture, one quarter feedback.
+PackedLanes refracted_lanes(const std::uint8_t* module_memory, const std::uint8_t* feedback, int source_row, int x) {
+  const int g = x / 4;
+  const PackedLanes s{refracted_word(module_memory, feedback, source_row, g),
+                      refracted_word(module_memory, feedback, source_row, g + 1),
+                      refracted_word(module_memory, feedback, source_row, g + 2),
+                      refracted_word(module_memory, feedback, source_row, g + 3)};
+  return average_packed(average_packed(s, load_lanes(feedback + x)), s);
+}
+
 void reset_wobble() {
   MainData& m = main_data;
   m.wobble_scale = 118;
@@ -220,22 +244,10 @@ void refraction_view() {
   std::uint8_t* screen = pc::video_memory();
   for_bands(2, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=](int first, int last) {
     for (int r = first; r <= last; ++r) {
-      const int source_row = refraction_rows[r];
-      for (int g = 0; g < 80; ++g) {
-        const int o = r * FRAME_WIDTH + 4 * g;
-        // The group's first W pixel displaces all four: -16..15 rows.
-        const int d = (work_buffer[o] >> 1) - 16;
-        const int row_offset = (source_row + d) * FRAME_WIDTH + PICTURE_SHIFT;
-        std::uint32_t s = 0;
-        for (int k = 0; k < 4; ++k) {
-          // Modulo 65536: rows just above or below the frame land in M's zero bytes.
-          const auto source = static_cast<std::uint16_t>(row_offset + refraction_columns[4 * g + k]);
-          s |= static_cast<std::uint32_t>(module_memory[source]) << (8 * k);
-        }
-        // About three quarters picture, one quarter feedback.
-        const std::uint32_t t = average_packed(s, load_packed(work_buffer + o));
-        store_packed(screen + o, average_packed(t, s));
-      }
+      const std::uint8_t* feedback = work_buffer + r * FRAME_WIDTH;
+      std::uint8_t* out = screen + r * FRAME_WIDTH;
+      for (int x = 0; x < FRAME_WIDTH; x += LANE_PIXELS)
+        store_lanes(out + x, refracted_lanes(module_memory, feedback, refraction_rows[r], x));
     }
   });
 }
