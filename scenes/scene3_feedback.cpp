@@ -3,6 +3,7 @@
 // the right, as already filtered in this same pass.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/frame_buffers.h"
 #include "core/packed_pixels.h"
@@ -19,13 +20,22 @@ constexpr int GROUPS = FRAME_WIDTH / 4;  // 80 per row
 constexpr int LAST_GROUP = GROUPS - 1;
 
 // One 4-pixel group of the filter: the source, the source pixel above-left (322
-// back) and to the left, and the W pixel above-right, already filtered this frame.
+// back) and to the left, summed here, and the W pixel above-right, already
+// filtered this frame, added in finish_group.
+inline std::uint32_t source_sum(std::uint16_t s) {
+  return load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
+         load32_at(back_buffer, static_cast<std::uint16_t>(s - 1));
+}
+
 // Bytes of at most 63 do not carry: each pixel becomes the average plus one colour
-// step, wrapped to 0..63 (63 everywhere steps to 0; intended).
+// step, wrapped to 0..63 (63 everywhere steps to 0; intended). Words and lanes alike.
+template <class Packed>
+Packed finish_group(Packed sources, Packed above_right) {
+  return (((sources + above_right) >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
+}
+
 inline std::uint32_t filtered_group(std::uint16_t s, std::uint32_t above_right) {
-  const std::uint32_t sum = load32_at(back_buffer, s) + load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
-                            load32_at(back_buffer, static_cast<std::uint16_t>(s - 1)) + above_right;
-  return ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
+  return finish_group(source_sum(s), above_right);
 }
 
 // Group g of row r waits for group g + 1 of row r - 1 (W 316 bytes back), and the
@@ -64,18 +74,26 @@ void filter_chains(int first, int last, std::uint8_t* own) {
 }
 
 // On one thread, row by row: a row's groups 0..78 need only the row above, and
-// its last group the row's first, so taking them in order meets every link.
+// its last group the row's first, so the row's sources are gathered first, groups
+// 0..78 then filtered four at a time, and the last group after them.
 void filter_rows() {
   for (int r = 0; r < FRAME_HEIGHT; ++r) {
     std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
-    const std::uint8_t* const above = out - FRAME_WIDTH;
+    std::uint32_t sources[GROUPS];
     const auto row_offset = static_cast<std::uint16_t>(wobble_row_table[199 - r]);
-    for (int g = 0; g < LAST_GROUP; ++g) {
-      const std::uint32_t above_right = r > 0 ? load_packed(above + 4 * (g + 1)) : 0;
-      const auto s = static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]);
-      store_packed(out + 4 * g, filtered_group(s, above_right));
+    for (int g = 0; g < GROUPS; ++g)
+      sources[g] = source_sum(static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]));
+    // Group g's above-right is group g + 1 of the row above; row 0's read 0. The
+    // last group's is filled in afterwards.
+    std::uint32_t above_right[GROUPS] = {};
+    if (r > 0) std::memcpy(above_right, out - FRAME_WIDTH + 4, 4 * LAST_GROUP);
+    for (int g = 0; g < GROUPS; g += 4) {
+      PackedLanes s, a;
+      std::memcpy(&s, sources + g, sizeof s);
+      std::memcpy(&a, above_right + g, sizeof a);
+      store_lanes(out + 4 * g, finish_group(s, a));
     }
-    store_packed(out + 4 * LAST_GROUP, filtered_group(wobbled_offset(r, LAST_GROUP), load_packed(out)));
+    store_packed(out + 4 * LAST_GROUP, finish_group(sources[LAST_GROUP], load_packed(out)));
   }
 }
 
