@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
+#include "core/packed_pixels.h"
 #include "core/tables.h"
 #include "fx2d/captions.h"
 #include "fx2d/zoom.h"
@@ -107,6 +109,43 @@ TEST_F(Scene2, SourceColumnsOffThePictureReadColumnZero) {
     // The five-column shift: column 0 shows as picture column 5.
     EXPECT_EQ(screen()[100 * 320 + c.x], ((c.column + 5) % 64) >> 1) << c.zoom << " " << c.x;
   }
+}
+
+// The compose against the plain arithmetic, pixel by pixel: the source offset is
+// 16 bits (wrapping), outside the picture it reads 0, and each word of four pixels
+// is averaged as one word, carries and all (the pixels here reach 255).
+TEST_F(Scene2, TheComposeIsThePackedAverageOfEachWordWhereverItsRowsFall) {
+  const struct {
+    int screen_row;
+    std::uint16_t source_row;
+  } rows[] = {
+      {0, 0},          {1, 199 * 320},   // inside
+      {2, 63676},      {3, 63677},       // the last row wholly inside; then one past
+      {4, 63990},      {5, 64000},       // partly, then wholly past the picture
+      {6, 65530},      {199, 65535},     // wrapping round to its first bytes
+  };
+  for (int o = 0; o < FRAME_BYTES; ++o) {
+    picture[o] = static_cast<std::uint8_t>(o * 7 + (o >> 8));
+    back_buffer[o] = static_cast<std::uint8_t>(o * 13 + 101);
+  }
+  for (int x = 0; x < FRAME_WIDTH; ++x) zoom_x_table[x] = static_cast<std::int16_t>((x * 37) % FRAME_WIDTH);
+  for (int r = 0; r < FRAME_HEIGHT; ++r) zoom_y_table[r] = static_cast<std::uint16_t>(r * 320);
+  for (const auto& c : rows) zoom_y_table[c.screen_row] = c.source_row;
+  std::vector<std::uint8_t> before(back_buffer, back_buffer + FRAME_BYTES);
+  scene2_compose();
+  const auto source_pixel = [](int r, int x) -> std::uint32_t {
+    const auto offset = static_cast<std::uint16_t>(zoom_y_table[r] + zoom_x_table[x] + 5);
+    return offset < FRAME_BYTES ? picture[offset] : 0;
+  };
+  for (int r = 0; r < FRAME_HEIGHT; ++r)
+    for (int x = 0; x < FRAME_WIDTH; x += 4) {
+      const int o = r * FRAME_WIDTH + x;
+      std::uint32_t p = 0;
+      for (int k = 0; k < 4; ++k) p |= source_pixel(r, x + k) << (8 * k);
+      const std::uint32_t w = average_packed(p, load_packed(before.data() + o));
+      ASSERT_EQ(load_packed(back_buffer + o), w) << r << " " << x;
+      ASSERT_EQ(load_packed(screen() + o), w) << r << " " << x;
+    }
 }
 
 TEST_F(Scene2, TheTitleDrawsSpacesAsBlocksOfBackground) {

@@ -7,6 +7,7 @@
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
+#include "core/packed_pixels.h"
 #include "core/tables.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
@@ -110,6 +111,68 @@ TEST_F(Scene3, TheFilterGivesTheSameFrameOnOneThreadAndOnMany) {
     frames[run].assign(work_buffer, work_buffer + sizeof work_buffer);
   }
   EXPECT_EQ(frames[0], frames[1]);
+}
+
+// The filter against its plain arithmetic, group by group in row order, with source
+// offsets that wrap at 65536 (the words read across the buffer's end, the pixels
+// 322 and 1 back across its start) and pixels up to 255, whose sums carry.
+TEST_F(Scene3, TheFilterIsItsPlainArithmeticAlsoWhereItsOffsetsWrap) {
+  std::uint32_t seed = 11;
+  for (std::uint8_t& p : back_buffer) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<std::uint8_t>(seed >> 16);
+  }
+  const std::uint16_t columns[] = {0, 1, 2, 3, 321, 322, 323, 65532, 65533, 65534, 65535};
+  for (int g = 0; g < 80; ++g) wobble_col_table[g] = static_cast<std::uint16_t>(g * 811);
+  for (int k = 0; k < 11; ++k) wobble_col_table[k * 7] = columns[k];
+  for (int r = 0; r < 200; ++r) wobble_row_table[r] = static_cast<std::uint16_t>(r % 3 == 0 ? 0 : r * 327);
+  std::vector<std::uint8_t> expected(sizeof work_buffer, 17);
+  const auto word_at = [](std::uint16_t o) {
+    std::uint32_t w = 0;
+    for (int k = 0; k < 4; ++k) w |= std::uint32_t{back_buffer[(o + k) & 0xFFFF]} << (8 * k);
+    return w;
+  };
+  for (int r = 0; r < 200; ++r)
+    for (int g = 0; g < 80; ++g) {
+      const int right = g == 79 ? r * 320 : (r - 1) * 320 + 4 * (g + 1);
+      std::uint32_t above_right = 0;
+      if (g == 79 || r > 0) std::memcpy(&above_right, expected.data() + right, 4);
+      const std::uint16_t s = wobbled_offset(r, g);
+      const std::uint32_t sum = word_at(s) + word_at(static_cast<std::uint16_t>(s - 322)) +
+                                word_at(static_cast<std::uint16_t>(s - 1)) + above_right;
+      const std::uint32_t w = ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
+      std::memcpy(expected.data() + r * 320 + 4 * g, &w, 4);
+    }
+  for (const int threads : {1, 5}) {
+    set_shared_threads(threads);
+    std::memset(work_buffer, 17, sizeof work_buffer);
+    feedback_filter();
+    EXPECT_EQ(std::vector<std::uint8_t>(work_buffer, work_buffer + sizeof work_buffer), expected) << threads;
+  }
+  use_default_threads();
+}
+
+// Sixteen pixels at a time, each word is still averaged as one word: pixels of 128
+// and more carry into their neighbours as they do in a single word.
+TEST_F(Scene3, RefractionAveragesEachGroupAsOneWordCarriesIncluded) {
+  MainData& m = main_data;
+  m.scene3_state = 4;
+  m.scene_phase = 1;
+  m.caption_slot = 0;
+  m.caption_anchor[0] = 170 * 320;
+  const std::uint8_t source = 201;  // the same in every pixel the view can read
+  for (int r = 0; r < 200; ++r) std::memset(picture + r * 320, source, 320);
+  // First pixels of 32..63: d = 0..15 rows down, inside the picture for rows 20..130.
+  for (int o = 0; o < FRAME_BYTES; ++o)
+    work_buffer[o] = static_cast<std::uint8_t>(o % 4 == 0 ? 32 + o % 29 : 128 + (o * 5) % 128);
+  refraction_view();
+  const std::uint32_t s = source * 0x01010101u;
+  for (int r = 20; r <= 130; ++r)
+    for (int g = 0; g < 80; ++g) {
+      const int o = r * 320 + 4 * g;
+      const std::uint32_t t = average_packed(s, load_packed(work_buffer + o));
+      ASSERT_EQ(load_packed(screen() + o), average_packed(t, s)) << r << " " << g;
+    }
 }
 
 TEST_F(Scene3, RefractionDisplacesByTheFirstFeedbackPixelOfEachGroup) {

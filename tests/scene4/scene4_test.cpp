@@ -1,11 +1,14 @@
 // Scene 4 frame by frame: the first frame moves by scene 3's steps, the view snaps
 // to the roll at song_order 36, the acceleration is bounded by its reserve, and the
-// hand-over sets what scene 5 needs.
+// hand-over sets what scene 5 needs; the background pass averages word by word.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "core/packed_pixels.h"
 #include "program/timeline.h"
+#include "scenes/scene4.h"
 #include "scenes/scenes.h"
 #include "tests/landscape/landscape_world.h"
 
@@ -86,6 +89,21 @@ TEST_F(Scene4, TheRollAcceleratesOnlyInItsWindowAndWhileTheReserveHoldsFour) {
       return frame < 6;
     });
   }
+}
+
+// Sixteen pixels at a time, the background pass still averages each word of four
+// as one word: pixels of 128 and more carry into their neighbours as they do there.
+TEST_F(Scene4, TheBackgroundAveragesEveryWordAsOneWordCarriesIncluded) {
+  const std::uint8_t mapped = 201;  // every pixel of the picture
+  std::memset(picture, mapped, FRAME_BYTES);
+  for (int o = 0; o < FRAME_BYTES; ++o) back_buffer[o] = static_cast<std::uint8_t>(o * 13 + (o >> 7));
+  const std::vector<std::uint8_t> before(back_buffer, back_buffer + FRAME_BYTES);
+  m.sway_phase_1 = 77;
+  m.sway_phase_2 = 200;
+  scene4_background_mapping();
+  scene4_background_pass();
+  for (int o = 0; o < FRAME_BYTES; o += 4)
+    ASSERT_EQ(load_packed(back_buffer + o), average_packed(load_packed(before.data() + o), mapped * 0x01010101u)) << o;
 }
 
 TEST_F(Scene4, HandsOverAfterShowingTheFrameThatSeesSongOrder38) {
