@@ -3,7 +3,6 @@
 // the right, as already filtered in this same pass.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "core/frame_buffers.h"
 #include "core/packed_pixels.h"
@@ -74,26 +73,29 @@ void filter_chains(int first, int last, std::uint8_t* own) {
 }
 
 // On one thread, row by row: a row's groups 0..78 need only the row above, and
-// its last group the row's first, so the row's sources are gathered first, groups
-// 0..78 then filtered four at a time, and the last group after them.
+// its last group the row's first, so taking them in order meets every link.
+// Groups 0..75 go four at a time, their three source words each gathered first.
 void filter_rows() {
+  constexpr int LANE_GROUPS = LANE_PIXELS / 4;
+  constexpr int GROUPS_IN_LANES = LAST_GROUP / LANE_GROUPS * LANE_GROUPS;  // 76
   for (int r = 0; r < FRAME_HEIGHT; ++r) {
     std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
-    std::uint32_t sources[GROUPS];
+    const std::uint8_t* const above = out - FRAME_WIDTH;
     const auto row_offset = static_cast<std::uint16_t>(wobble_row_table[199 - r]);
-    for (int g = 0; g < GROUPS; ++g)
-      sources[g] = source_sum(static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]));
-    // Group g's above-right is group g + 1 of the row above; row 0's read 0. The
-    // last group's is filled in afterwards.
-    std::uint32_t above_right[GROUPS] = {};
-    if (r > 0) std::memcpy(above_right, out - FRAME_WIDTH + 4, 4 * LAST_GROUP);
-    for (int g = 0; g < GROUPS; g += 4) {
-      PackedLanes s, a;
-      std::memcpy(&s, sources + g, sizeof s);
-      std::memcpy(&a, above_right + g, sizeof a);
-      store_lanes(out + 4 * g, finish_group(s, a));
+    const auto sources = [row_offset](int g) {
+      return source_sum(static_cast<std::uint16_t>(row_offset + wobble_col_table[LAST_GROUP - g]));
+    };
+    int g = 0;
+    for (; g < GROUPS_IN_LANES; g += LANE_GROUPS) {
+      const PackedLanes s{sources(g), sources(g + 1), sources(g + 2), sources(g + 3)};
+      const PackedLanes above_right = r > 0 ? load_lanes(above + 4 * (g + 1)) : PackedLanes{};
+      store_lanes(out + 4 * g, finish_group(s, above_right));
     }
-    store_packed(out + 4 * LAST_GROUP, finish_group(sources[LAST_GROUP], load_packed(out)));
+    for (; g < LAST_GROUP; ++g) {
+      const std::uint32_t above_right = r > 0 ? load_packed(above + 4 * (g + 1)) : 0;
+      store_packed(out + 4 * g, finish_group(sources(g), above_right));
+    }
+    store_packed(out + 4 * LAST_GROUP, finish_group(sources(LAST_GROUP), load_packed(out)));
   }
 }
 
