@@ -99,7 +99,8 @@ PackedLanes zoomed_lanes(const std::uint8_t* source, int x) {
 // The same row, pixel by pixel with the guard, for a row (16 bits, wrapping) that
 // leaves the picture; the scene's mappings give none.
 void guarded_zoomed_row(std::uint16_t row, std::uint8_t* pixels) {
-  for (int x = 0; x < FRAME_WIDTH; ++x) pixels[x] = picture_at(static_cast<std::uint16_t>(row + zoom_x_table[x] + PICTURE_SHIFT));
+  for (int x = 0; x < FRAME_WIDTH; ++x)
+    pixels[x] = picture_at(static_cast<std::uint16_t>(row + zoom_x_table[x] + PICTURE_SHIFT));
 }
 
 // The zoomed picture averaged into row r of back_buffer and the screen.

@@ -31,9 +31,9 @@ TEST(AveragePacked, LanesAverageEachWordAsAWordAlone) {
   const struct {
     std::uint32_t a, b;
   } words[] = {
-      {pixels(64, 48, 32, 16), pixels(0, 16, 32, 48)},    // below 128: exact
-      {pixels(255, 0, 0, 0), pixels(1, 0, 0, 0)},         // carry into the next pixel
-      {pixels(255, 255, 255, 255), pixels(1, 1, 1, 1)},   // carries along the whole word
+      {pixels(64, 48, 32, 16), pixels(0, 16, 32, 48)},   // below 128: exact
+      {pixels(255, 0, 0, 0), pixels(1, 0, 0, 0)},        // carry into the next pixel
+      {pixels(255, 255, 255, 255), pixels(1, 1, 1, 1)},  // carries along the whole word
       {pixels(200, 129, 255, 128), pixels(57, 128, 255, 255)},
   };
   std::uint8_t a[LANE_PIXELS], b[LANE_PIXELS], got[LANE_PIXELS];

@@ -119,10 +119,10 @@ TEST_F(Scene2, TheComposeIsThePackedAverageOfEachWordWhereverItsRowsFall) {
     int screen_row;
     std::uint16_t source_row;
   } rows[] = {
-      {0, 0},          {1, 199 * 320},   // inside
-      {2, 63676},      {3, 63677},       // the last row wholly inside; then one past
-      {4, 63990},      {5, 64000},       // partly, then wholly past the picture
-      {6, 65530},      {199, 65535},     // wrapping round to its first bytes
+      {0, 0},     {1, 199 * 320},  // inside
+      {2, 63675}, {3, 63676},      // the last row wholly inside; then one past
+      {4, 63990}, {5, 64000},      // partly, then wholly past the picture
+      {6, 65530}, {199, 65535},    // wrapping round to its first bytes
   };
   for (int o = 0; o < FRAME_BYTES; ++o) {
     picture[o] = static_cast<std::uint8_t>(o * 7 + (o >> 8));

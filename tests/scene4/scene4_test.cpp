@@ -1,6 +1,8 @@
 // Scene 4 frame by frame: the first frame moves by scene 3's steps, the view snaps
 // to the roll at song_order 36, the acceleration is bounded by its reserve, and the
 // hand-over sets what scene 5 needs; the background pass averages word by word.
+#include "scenes/scene4.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "core/packed_pixels.h"
 #include "program/timeline.h"
-#include "scenes/scene4.h"
 #include "scenes/scenes.h"
 #include "tests/landscape/landscape_world.h"
 
