@@ -20,9 +20,9 @@ constexpr int LAST_GROUP = GROUPS - 1;
 
 // One 4-pixel group of the filter: the source, the source pixel above-left (322
 // back) and to the left, summed here, and the W pixel above-right, already
-// filtered this frame, added in finish_group.
-// Almost every source lies far enough from both ends of the buffer that none of its
-// three words wraps: one test for all three then.
+// filtered this frame, added in finish_group. Almost every source lies far enough
+// from both ends of the buffer that none of its three words wraps: one test for all
+// three then.
 inline std::uint32_t source_sum(std::uint16_t s) {
   if (s >= 322 && s <= WRAP_MASK - 3)
     return load_packed(back_buffer + s) + load_packed(back_buffer + s - 322) + load_packed(back_buffer + s - 1);
