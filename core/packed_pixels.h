@@ -36,4 +36,20 @@ inline void store_lanes(std::uint8_t* p, PackedLanes v) { std::memcpy(p, &v, siz
 
 inline PackedLanes average_packed(PackedLanes a, PackedLanes b) { return ((a + b) >> 1) & 0x7F7F7F7Fu; }
 
+// The bytes of `source` at columns[0..3] as one packed word, and at columns[0..15]
+// as sixteen pixels: a row seen through a column table, built in registers so that
+// it is stored or averaged sixteen at a time.
+template <class Column>
+std::uint32_t gather_packed(const std::uint8_t* source, const Column* columns) {
+  std::uint32_t w = 0;
+  for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[columns[k]]) << (8 * k);
+  return w;
+}
+
+template <class Column>
+PackedLanes gather_lanes(const std::uint8_t* source, const Column* columns) {
+  return PackedLanes{gather_packed(source, columns), gather_packed(source, columns + 4),
+                     gather_packed(source, columns + 8), gather_packed(source, columns + 12)};
+}
+
 }  // namespace quib

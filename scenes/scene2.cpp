@@ -83,19 +83,6 @@ std::int16_t column_or_zero(int column) {
 // scene's zoom range, whose deepest read is row 198) read colour 0.
 std::uint8_t picture_at(std::uint16_t offset) { return offset < FRAME_BYTES ? picture[offset] : 0; }
 
-// Four and sixteen adjacent pixels, from column x on, of the picture row at
-// `source` seen through zoom_x_table, for a row that lies wholly inside the picture.
-std::uint32_t zoomed_word(const std::uint8_t* source, int x) {
-  std::uint32_t p = 0;
-  for (int k = 0; k < 4; ++k) p |= static_cast<std::uint32_t>(source[zoom_x_table[x + k]]) << (8 * k);
-  return p;
-}
-
-PackedLanes zoomed_lanes(const std::uint8_t* source, int x) {
-  return PackedLanes{zoomed_word(source, x), zoomed_word(source, x + 4), zoomed_word(source, x + 8),
-                     zoomed_word(source, x + 12)};
-}
-
 // The same row, pixel by pixel with the guard, for a row (16 bits, wrapping) that
 // leaves the picture; the scene's mappings give none.
 void guarded_zoomed_row(std::uint16_t row, std::uint8_t* pixels) {
@@ -206,7 +193,7 @@ void scene2_compose() {
       const std::uint16_t row = zoom_y_table[r];
       if (row >= first_inside && row <= last_inside) {
         const std::uint8_t* source = picture + row + PICTURE_SHIFT;
-        compose_row(r, screen, [source](int x) { return zoomed_lanes(source, x); });
+        compose_row(r, screen, [source](int x) { return gather_lanes(source, zoom_x_table + x); });
       } else {
         std::uint8_t pixels[FRAME_WIDTH];
         guarded_zoomed_row(row, pixels);

@@ -49,19 +49,6 @@ std::uint16_t background_y[FRAME_HEIGHT];  // source row x 320 per screen row
 // The 16-bit product, floored by the arithmetic shift.
 int zoomed(int distance) { return mul16(BACKGROUND_FACTOR, static_cast<std::int16_t>(distance)) >> 7; }
 
-// Four adjacent pixels of the mapped picture, from `col` on, as one packed word.
-std::uint32_t mapped_word(const std::uint8_t* source, int col) {
-  std::uint32_t w = 0;
-  for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[background_x[col + k]]) << (8 * k);
-  return w;
-}
-
-// Sixteen pixels of the mapped picture, from `col` on.
-PackedLanes mapped_lanes(const std::uint8_t* source, int col) {
-  return PackedLanes{mapped_word(source, col), mapped_word(source, col + 4), mapped_word(source, col + 8),
-                     mapped_word(source, col + 12)};
-}
-
 }  // namespace
 
 void scene4_advance() {
@@ -122,7 +109,7 @@ void scene4_background_pass() {
       const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
       std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
       for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS)
-        store_lanes(line + col, average_packed(load_lanes(line + col), mapped_lanes(source, col)));
+        store_lanes(line + col, average_packed(load_lanes(line + col), gather_lanes(source, background_x + col)));
     }
   });
 }

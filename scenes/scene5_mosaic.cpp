@@ -52,19 +52,6 @@ ZoomTables composed_zoom(std::int16_t f) {
   return composed;
 }
 
-// Four and sixteen adjacent screen pixels, from column col on, of the source row
-// at `line`: built in words so that they are stored sixteen at a time.
-std::uint32_t mosaic_word(const ZoomTables& t, const std::uint8_t* line, int col) {
-  std::uint32_t w = 0;
-  for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(line[t.x[col + k]]) << (8 * k);
-  return w;
-}
-
-PackedLanes mosaic_lanes(const ZoomTables& t, const std::uint8_t* line, int col) {
-  return PackedLanes{mosaic_word(t, line, col), mosaic_word(t, line, col + 4), mosaic_word(t, line, col + 8),
-                     mosaic_word(t, line, col + 12)};
-}
-
 }  // namespace
 
 void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen) {
@@ -95,7 +82,7 @@ void mosaic_present(std::int16_t f) {
         continue;
       }
       const std::uint8_t* line = back_buffer + t.y[row];
-      for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS) store_lanes(out + col, mosaic_lanes(t, line, col));
+      for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS) store_lanes(out + col, gather_lanes(line, t.x + col));
     }
   });
 }
