@@ -38,16 +38,17 @@ inline PackedLanes average_packed(PackedLanes a, PackedLanes b) { return ((a + b
 
 // The bytes of `source` at columns[0..3] as one packed word, and at columns[0..15]
 // as sixteen pixels: a row seen through a column table, built in registers so that
-// it is stored or averaged sixteen at a time.
+// it is stored or averaged sixteen at a time. Always inlined: a call for every
+// sixteen pixels would cost about what the gather does.
 template <class Column>
-std::uint32_t gather_packed(const std::uint8_t* source, const Column* columns) {
+[[gnu::always_inline]] inline std::uint32_t gather_packed(const std::uint8_t* source, const Column* columns) {
   std::uint32_t w = 0;
   for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(source[columns[k]]) << (8 * k);
   return w;
 }
 
 template <class Column>
-PackedLanes gather_lanes(const std::uint8_t* source, const Column* columns) {
+[[gnu::always_inline]] inline PackedLanes gather_lanes(const std::uint8_t* source, const Column* columns) {
   return PackedLanes{gather_packed(source, columns), gather_packed(source, columns + 4),
                      gather_packed(source, columns + 8), gather_packed(source, columns + 12)};
 }
