@@ -27,8 +27,6 @@ constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth f
 constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = sound_queue_frames(SOUND_QUEUE_FIRST_MS, 48000);
 constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = sound_queue_frames(SOUND_QUEUE_STEP_MS, 48000);
 constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = sound_queue_frames(SOUND_QUEUE_LONGEST_MS, 48000);
-// Snapshots kept for the sound still queued: the longest queue's worth of retraces.
-constexpr std::size_t PENDING_SNAPSHOTS = 48;
 // The text screen's 720 x 400 dots in 2 x 3 blocks, before the smooth final scale.
 constexpr int TEXT_SHARP_WIDTH = TextScreen::WIDTH * 2;
 constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
@@ -184,15 +182,11 @@ machine_ns LiveHost::heard_time() const {
 
 void LiveHost::frame(const Snapshot& snapshot) {
   // Shown once the world has caught up with its machine time (in paced).
-  if (pending_.size() >= PENDING_SNAPSHOTS) pending_.pop_front();
-  pending_.push_back(snapshot);
+  pending_.add(snapshot);
 }
 
 machine_ns LiveHost::catch_up_time(machine_ns now) {
-  // Behind the real-time clock by more than a slow frame: the machine runs every
-  // missed interrupt before it waits again.
-  const machine_ns wall = wall_time();
-  return wall > now + CATCH_UP_SLACK ? wall : now;
+  return catch_up_to(now, wall_time());
 }
 
 void LiveHost::paced(Machine& machine, machine_ns now) {
@@ -230,17 +224,14 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   }
   toggle_fullscreen_when_covered();
   // Show the newest snapshot that is due, or the blend of those due since the last
-  // present. After a seek the new run's first frame shows as soon as it is drawn,
-  // within a frame of its sound, which starts at the join: the frames after it
-  // follow the sound again.
+  // present; after a seek, the new run's first frame at once.
   const machine_ns heard = heard_time();
   bool due = false;
-  while (!pending_.empty() && (pending_.front().time <= heard || seek_landing_)) {
-    count_shown_until(pending_.front().time);
-    shown_ = pending_.front();
-    pending_.pop_front();
+  while (pending_.next_due(heard)) {
+    count_shown_until(pending_.next_time());
+    pending_.take(shown_);
     due = true;
-    if (seek_landing_) break;
+    if (pending_.landing()) break;
   }
   // At most one present per display refresh, so that vertical sync never holds the
   // machine back (70 Hz content on a 60 Hz display shows the newest frame each time).
@@ -249,8 +240,8 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
   const std::int64_t since_present = wall_ns() - last_present_ns_;
   const bool sound_short = sound_playing_ && queued_sound_frames() < sound_queue_frames_ / 2;
   if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
-      (!sound_short || since_present >= LONGEST_UNSHOWN_NS || seek_landing_)) {
-    if (std::exchange(seek_landing_, false) && report_seeks_)
+      (!sound_short || since_present >= LONGEST_UNSHOWN_NS || pending_.landing())) {
+    if (pending_.landed() && report_seeks_)
       std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n", static_cast<double>(shown_.time) / 1e9,
                    static_cast<double>(wall_ns() - seek_key_ns_) / 1e6);
     last_present_ns_ = wall_ns();
@@ -605,7 +596,7 @@ void LiveHost::fade_out_queued_sound() {
 }
 
 void LiveHost::begin_again() {
-  pending_.clear();
+  pending_.begin_again();
   std::vector<std::int16_t> rest;
   resampler_.flush(rest);  // the old stream's tail is never heard
   queued_frames_ = 0;
@@ -615,7 +606,6 @@ void LiveHost::begin_again() {
   blended_to_ = 0;
   fade_in_left_ = SEEK_FADE_FRAMES;
   refilling_ = sound_playing_;
-  seek_landing_ = true;
   seek_bar_until_ns_ = wall_ns() + SEEK_BAR_NS;
 }
 

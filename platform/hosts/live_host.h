@@ -23,6 +23,7 @@
 
 #include "platform/host.h"
 #include "platform/hosts/frame_blend.h"
+#include "platform/hosts/pending_frames.h"
 #include "platform/hosts/seek_bar.h"
 #include "platform/hosts/seek_request.h"
 #include "platform/hosts/text_screen.h"
@@ -125,7 +126,7 @@ class LiveHost : public Host {
   std::int64_t last_unseen_events_ns_ = 0;
   int display_hz_ = 60;
 
-  std::deque<Snapshot> pending_;  // snapshots waiting for their sound to be heard
+  PendingFrames pending_;
   Snapshot shown_;                // the newest snapshot heard
   FrameBlend blend_;              // the snapshots heard since the last present
   machine_ns blended_to_ = 0;     // the time up to which they are in the blend
@@ -147,7 +148,6 @@ class LiveHost : public Host {
   std::deque<std::int16_t> recent_sound_;  // the device's last frames queued, for the fade at a seek
   std::int64_t fade_in_left_ = 0;          // device frames of the new run's sound still fading in
   bool refilling_ = false;                 // after a seek, until the queue is full again
-  bool seek_landing_ = false;              // after a seek, until the new run's first frame shows
   std::int64_t seek_key_ns_ = 0;           // when the seek's key came (wall clock)
   bool report_seeks_ = false;              // QUIB_REPORT_SEEKS
   SeekBarView seek_bar_view_;

@@ -25,6 +25,10 @@ constexpr std::int64_t sound_queue_frames(std::int64_t ms, double rate) {
 // interrupt, its sound dropped) instead of waiting.
 inline constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
 
+// The machine time a host at `now` runs to before it waits again, the real-time
+// clock being at `wall`: every missed interrupt is run once it is that far behind.
+constexpr machine_ns catch_up_to(machine_ns now, machine_ns wall) { return wall > now + CATCH_UP_SLACK ? wall : now; }
+
 // While the sound runs short, the picture is left unchanged at most this long.
 inline constexpr std::int64_t LONGEST_UNSHOWN_NS = 100 * NS_PER_MS;
 

@@ -14,8 +14,6 @@
 namespace pc {
 
 namespace {
-// Snapshots kept for the sound still queued: the longest queue's worth of retraces.
-constexpr std::size_t PENDING_SNAPSHOTS = 48;
 // The longest single sleep while waiting for the sound: keys and the pause are
 // looked at in between.
 constexpr double LONGEST_SLEEP_MS = 8;
@@ -75,13 +73,11 @@ machine_ns WebHost::heard_time() const {
 }
 
 void WebHost::frame(const Snapshot& snapshot) {
-  if (pending_.size() >= PENDING_SNAPSHOTS) pending_.pop_front();
-  pending_.push_back(snapshot);
+  pending_.add(snapshot);
 }
 
 machine_ns WebHost::catch_up_time(machine_ns now) {
-  const machine_ns wall = wall_time();
-  return wall > now + CATCH_UP_SLACK ? wall : now;
+  return catch_up_to(now, wall_time());
 }
 
 void WebHost::paced(Machine& machine, machine_ns now) {
@@ -132,13 +128,12 @@ void WebHost::throw_seek_if_asked() {
 }
 
 void WebHost::begin_again() {
-  pending_.clear();
+  pending_.begin_again();
   page::cut_sound();
   played_before_ = page::sound_played();
   queued_frames_ = 0;
   started_ = false;
   last_paced_ = 0;
-  seek_landing_ = true;
 }
 
 void WebHost::take_keys(Machine& machine, machine_ns now) {
@@ -225,16 +220,13 @@ void WebHost::wait_for_the_world(machine_ns now) {
 }
 
 void WebHost::show_due_snapshot() {
-  // The newest snapshot that is due; older ones were never visible. After a seek
-  // the new run's first frame shows as soon as it is drawn, within a frame of its
-  // sound; the frames after it follow the sound again.
+  // The newest snapshot that is due; after a seek, the new run's first frame at once.
   const machine_ns heard = heard_time();
   bool due = false;
-  while (!pending_.empty() && (pending_.front().time <= heard || seek_landing_)) {
-    shown_ = pending_.front();
-    pending_.pop_front();
+  while (pending_.next_due(heard)) {
+    pending_.take(shown_);
     due = true;
-    if (std::exchange(seek_landing_, false)) break;
+    if (pending_.landed()) break;
   }
   if (!due) return;
   if (on_show) on_show(shown_);

@@ -11,11 +11,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/pending_frames.h"
 #include "platform/hosts/text_screen.h"
 #include "platform/line_out.h"
 
@@ -83,10 +83,9 @@ class WebHost : public Host {
   double wall_origin_ms_ = 0;
   machine_ns machine_origin_ = 0;
   machine_ns last_paced_ = 0;
-  bool seek_landing_ = false;  // after a seek, until the new run's first frame shows
   double last_yield_ms_ = 0;
 
-  std::deque<Snapshot> pending_;  // waiting for their sound to be heard
+  PendingFrames pending_;
   Snapshot shown_;
   bool shown_any_ = false;
   std::vector<std::uint8_t> text_rgba_;
