@@ -17,6 +17,38 @@ std::int16_t wrap16(std::int64_t v) { return static_cast<std::int16_t>(v); }
 // 32-bit arithmetic that wraps as the 386's does (computed wide, kept low 32 bits).
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// One edge of a polygon as its walk sets it up: its rows (upper corner's to lower
+// corner's, unclipped), where it comes in the polygon's walk order, and its values
+// at its upper row with their steps.
+struct EdgeSteps {
+  int top, bottom, order;
+  std::uint32_t x, step_x;
+  std::uint16_t u, v, step_u, step_v;
+  SideEntry at(int row) const {
+    const auto k = static_cast<std::uint32_t>(row - top);
+    return {static_cast<std::int32_t>(x + step_x * k), static_cast<std::int16_t>(u + step_u * k),
+            static_cast<std::int16_t>(v + step_v * k)};
+  }
+};
+
+// The edge from its upper corner t to its lower corner b.
+EdgeSteps edge_steps(const Corner& t, const Corner& b, int order) {
+  const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
+  const auto r = static_cast<std::int32_t>(reciprocal_of(dy));
+  // Steps with 7 fraction bits: (16-bit difference, sign-extended) x r >> 9, the
+  // shift arithmetic. r is at most 65536, so the product fits 32 bits. x keeps 32
+  // bits, u and v are cut to 16.
+  return {t.sy,
+          b.sy,
+          order,
+          static_cast<std::uint32_t>(t.sx * 128),
+          static_cast<std::uint32_t>((wrap16(b.sx - t.sx) * r) >> 9),
+          static_cast<std::uint16_t>(t.u * 128),
+          static_cast<std::uint16_t>(t.v * 128),
+          static_cast<std::uint16_t>((wrap16(b.u - t.u) * r) >> 9),
+          static_cast<std::uint16_t>((wrap16(b.v - t.v) * r) >> 9)};
+}
+
 }  // namespace
 
 std::uint32_t reciprocal_of(std::uint32_t length) {
@@ -38,29 +70,22 @@ void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int las
   const Corner& b = down ? to : from;
   if (t.sy > last_row || b.sy < first_row) return;
 
-  const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
-  const auto r = static_cast<std::int32_t>(reciprocal_of(dy));
-  // Steps with 7 fraction bits: (16-bit difference, sign-extended) x r >> 9, the
-  // shift arithmetic. r is at most 65536, so the product fits 32 bits. x keeps 32
-  // bits, u and v are cut to 16.
-  const std::int32_t step_x = (wrap16(b.sx - t.sx) * r) >> 9;
-  const auto step_u = static_cast<std::uint16_t>((wrap16(b.u - t.u) * r) >> 9);
-  const auto step_v = static_cast<std::uint16_t>((wrap16(b.v - t.v) * r) >> 9);
+  const EdgeSteps e = edge_steps(t, b, 0);
 
   // Rows above the first one wanted (above the screen, or another thread's) are
   // skipped in one step each; the sums wrap, so only the products' low bits count.
   const int row_first = t.sy > first_row ? t.sy : first_row;
-  const auto skipped = static_cast<std::uint32_t>(row_first - t.sy);
-  auto x = static_cast<std::uint32_t>(t.sx * 128) + static_cast<std::uint32_t>(step_x) * skipped;
-  auto u = static_cast<std::uint16_t>(t.u * 128 + step_u * skipped);
-  auto v = static_cast<std::uint16_t>(t.v * 128 + step_v * skipped);
+  const SideEntry start = e.at(row_first);
+  auto x = static_cast<std::uint32_t>(start.x);
+  auto u = static_cast<std::uint16_t>(start.u);
+  auto v = static_cast<std::uint16_t>(start.v);
   const int last = b.sy < last_row ? b.sy : last_row;
   SideEntry SideRow::*const side = down ? &SideRow::a : &SideRow::b;
   for (int row = row_first; row <= last; ++row) {
     side_tables[row].*side = {static_cast<std::int32_t>(x), static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)};
-    x += static_cast<std::uint32_t>(step_x);
-    u = static_cast<std::uint16_t>(u + step_u);
-    v = static_cast<std::uint16_t>(v + step_v);
+    x += e.step_x;
+    u = static_cast<std::uint16_t>(u + e.step_u);
+    v = static_cast<std::uint16_t>(v + e.step_v);
   }
 }
 
@@ -97,46 +122,51 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
   }
 }
 
+// One row's span, from the A and B sides' values at that row.
+inline void fill_row(int y, const SideEntry& a, const SideEntry& b, std::uint8_t* destination,
+                     const SeenPixels* seen) {
+  const std::int32_t xa = a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
+  const std::int32_t xb = b.x >> 7;
+  std::int32_t left = xa < xb ? xa : xb;
+  const std::int32_t right = xa < xb ? xb : xa;
+  if (right < 0 || left > LAST_COLUMN) return;
+
+  // Only x is ordered: u and v always run from the A side toward the B side.
+  std::int32_t n = right - left + 1;  // below 2^25: the x values have 7 fraction bits
+  const auto reciprocal = static_cast<std::int32_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
+  // The "+ 1" makes u and v reach about one unit past the B-side value at the span's
+  // right end (intended). du has 8 fraction bits, dv 7. The products stay within
+  // 257 x 65536, so 32 bits hold them.
+  const std::int32_t span_u = (wrap16(b.u - a.u) >> 7) + 1;
+  const std::int32_t span_v = (wrap16(b.v - a.v) >> 7) + 1;
+  const auto du = static_cast<std::uint16_t>((span_u * reciprocal) >> 8);
+  const auto dv = static_cast<std::uint16_t>((span_v * reciprocal) >> 9);
+
+  auto u = static_cast<std::uint16_t>(2 * a.u);  // 8 fraction bits
+  auto v = static_cast<std::uint16_t>(a.v);      // 7 fraction bits: its high byte is v / 2, the row
+  if (left < 0) {
+    // Left clip: the pixels off screen skipped in one step each (16-bit wrap, so
+    // the product's low half is all that counts).
+    const auto skipped = static_cast<std::uint32_t>(-left);
+    u = static_cast<std::uint16_t>(u + du * skipped);
+    v = static_cast<std::uint16_t>(v + dv * skipped);
+    n -= static_cast<std::int32_t>(skipped);
+    left = 0;
+  }
+  if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
+  if (seen != nullptr && seen->few_columns) {
+    draw_seen_texels(destination + y * FRAME_WIDTH, left, n, u, v, du, dv, *seen);
+  } else {
+    draw_texel_run(destination + y * FRAME_WIDTH + left, n, u, v, du, dv);
+  }
+}
+
 }  // namespace
 
 void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen) {
   for (int y = top; y <= bottom; ++y) {
     if (seen != nullptr && !seen->row[y]) continue;
-    const SideRow& row = side_tables[y];
-    const std::int32_t xa = row.a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
-    const std::int32_t xb = row.b.x >> 7;
-    std::int32_t left = xa < xb ? xa : xb;
-    const std::int32_t right = xa < xb ? xb : xa;
-    if (right < 0 || left > LAST_COLUMN) continue;
-
-    // Only x is ordered: u and v always run from the A side toward the B side.
-    std::int32_t n = right - left + 1;  // below 2^25: the x values have 7 fraction bits
-    const auto reciprocal = static_cast<std::int32_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
-    // The "+ 1" makes u and v reach about one unit past the B-side value at the span's
-    // right end (intended). du has 8 fraction bits, dv 7. The products stay within
-    // 257 x 65536, so 32 bits hold them.
-    const std::int32_t span_u = (wrap16(row.b.u - row.a.u) >> 7) + 1;
-    const std::int32_t span_v = (wrap16(row.b.v - row.a.v) >> 7) + 1;
-    const auto du = static_cast<std::uint16_t>((span_u * reciprocal) >> 8);
-    const auto dv = static_cast<std::uint16_t>((span_v * reciprocal) >> 9);
-
-    auto u = static_cast<std::uint16_t>(2 * row.a.u);  // 8 fraction bits
-    auto v = static_cast<std::uint16_t>(row.a.v);      // 7 fraction bits: its high byte is v / 2, the row
-    if (left < 0) {
-      // Left clip: the pixels off screen skipped in one step each (16-bit wrap, so
-      // the product's low half is all that counts).
-      const auto skipped = static_cast<std::uint32_t>(-left);
-      u = static_cast<std::uint16_t>(u + du * skipped);
-      v = static_cast<std::uint16_t>(v + dv * skipped);
-      n -= static_cast<std::int32_t>(skipped);
-      left = 0;
-    }
-    if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
-    if (seen != nullptr && seen->few_columns) {
-      draw_seen_texels(destination + y * FRAME_WIDTH, left, n, u, v, du, dv, *seen);
-    } else {
-      draw_texel_run(destination + y * FRAME_WIDTH + left, n, u, v, du, dv);
-    }
+    fill_row(y, side_tables[y].a, side_tables[y].b, destination, seen);
   }
 }
 
@@ -163,9 +193,110 @@ void place_polygon(DrawnPolygon& polygon) {
 
 namespace {
 
+// One side's edges from the polygon's top row down, and the row at which each
+// after the first takes over: where two meet at a corner, the row is the
+// later-walked edge's.
+struct SideChain {
+  EdgeSteps edges[4];
+  int takes_over[4];
+  int count = 0;
+
+  void add(const EdgeSteps& e) {
+    if (count > 0) {
+      const EdgeSteps& above = edges[count - 1];
+      takes_over[count] = e.order > above.order ? above.bottom : above.bottom + 1;
+    }
+    edges[count++] = e;
+  }
+};
+
+// A chain walked down row by row: the current edge's values and steps.
+struct ChainWalk {
+  const SideChain& chain;
+  int current = 0;
+  int next_change;
+  SideEntry value;
+  std::uint32_t step_x;
+  std::uint16_t step_u, step_v;
+
+  ChainWalk(const SideChain& c, int row) : chain(c) { take(row); }
+  // The edge that holds `row`, from the current one on. An edge of one row's height
+  // between two that both win their corners holds no row at all.
+  void take(int row) {
+    while (current + 1 < chain.count && chain.takes_over[current + 1] <= row) ++current;
+    const EdgeSteps& e = chain.edges[current];
+    value = e.at(row);
+    step_x = e.step_x;
+    step_u = e.step_u;
+    step_v = e.step_v;
+    next_change = current + 1 < chain.count ? chain.takes_over[current + 1] : LAST_ROW + 1;
+  }
+  void step(int row) {
+    if (row == next_change) {
+      take(row);
+      return;
+    }
+    value = {static_cast<std::int32_t>(static_cast<std::uint32_t>(value.x) + step_x),
+             static_cast<std::int16_t>(value.u + step_u), static_cast<std::int16_t>(value.v + step_v)};
+  }
+};
+
+// A polygon whose edges running down follow one another round it, as do those
+// running up (horizontal ones aside), covers each of its rows on each side with one
+// edge, or two meeting at a corner: none of its rows keeps an earlier polygon's
+// values. It is drawn row by row straight from its edges, each row's side values
+// written as its walk leaves them. False for any other polygon, left to the walk.
+bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
+                        const SeenPixels* seen) {
+  const int n = polygon.corner_count;
+  const auto next = [n](int k) { return k + 1 < n ? k + 1 : 0; };
+  const auto previous = [n](int k) { return k > 0 ? k - 1 : n - 1; };
+  int direction[4];  // +1 down the screen (side A), -1 up (side B), 0 horizontal
+  int last_direction = 0;
+  for (int k = 0; k < n; ++k) {
+    const int dy = polygon.corners[next(k)].sy - polygon.corners[k].sy;
+    direction[k] = (dy > 0) - (dy < 0);
+    if (direction[k] != 0) last_direction = direction[k];
+  }
+  // The top corner is where a run up turns into a run down; there must be one
+  // such turn and one the other way.
+  int turns = 0;
+  int top_edge = -1;
+  for (int k = 0, before = last_direction; k < n; ++k) {
+    if (direction[k] == 0) continue;
+    if (direction[k] != before) {
+      ++turns;
+      if (direction[k] == 1) top_edge = k;
+    }
+    before = direction[k];
+  }
+  if (turns != 2) return false;
+
+  SideChain a, b;
+  for (int k = top_edge; direction[k] != -1; k = next(k)) {
+    if (direction[k] == 1) a.add(edge_steps(polygon.corners[k], polygon.corners[next(k)], k));
+  }
+  for (int k = previous(top_edge); direction[k] != 1; k = previous(k)) {
+    if (direction[k] == -1) b.add(edge_steps(polygon.corners[next(k)], polygon.corners[k], k));
+  }
+
+  const int top = polygon.top > first_row ? polygon.top : first_row;
+  const int bottom = polygon.bottom < last_row ? polygon.bottom : last_row;
+  ChainWalk walk_a(a, top), walk_b(b, top);
+  for (int y = top;;) {
+    side_tables[y] = {walk_a.value, walk_b.value};
+    if (seen == nullptr || seen->row[y]) fill_row(y, walk_a.value, walk_b.value, destination, seen);
+    if (++y > bottom) break;
+    walk_a.step(y);
+    walk_b.step(y);
+  }
+  return true;
+}
+
 void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
                        const SeenPixels* seen) {
   if (!polygon.shown || polygon.bottom < first_row || polygon.top > last_row) return;
+  if (draw_monotone_rows(polygon, first_row, last_row, destination, seen)) return;
   const int n = polygon.corner_count;
   for (int k = 0; k < n; ++k) {
     walk_edge_rows(polygon.corners[k], polygon.corners[k + 1 < n ? k + 1 : 0], first_row, last_row);

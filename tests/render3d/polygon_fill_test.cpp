@@ -276,6 +276,64 @@ TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
   EXPECT_EQ(frame, one_by_one);
 }
 
+// Each polygon as the plain procedure draws it: its edges walked into the side
+// tables in order, then its rows filled from them.
+void walk_then_fill(const DrawnPolygon& p, std::uint8_t* destination) {
+  if (!p.shown) return;
+  for (int k = 0; k < p.corner_count; ++k) walk_edge(p.corners[k], p.corners[(k + 1) % p.corner_count]);
+  fill_spans(p.top, p.bottom, destination);
+}
+
+// Polygons whose side values come from their own edges alone are drawn row by row
+// without the side tables' round trip; all the others keep rows of the polygons
+// before them. Both leave the frame and the side tables of the plain procedure.
+TEST_F(PolygonFill, PolygonsGiveTheFrameAndSideTablesOfTheirEdgesWalkedThenFilled) {
+  std::vector<DrawnPolygon> polygons;
+  const auto add = [&polygons](std::initializer_list<Corner> corners) {
+    DrawnPolygon p{};
+    for (const Corner& c : corners) p.corners[p.corner_count++] = c;
+    p.shown = true;
+    place_polygon(p);
+    polygons.push_back(p);
+  };
+  // Side A: three edges, walked third, first and second; the middle one is a row
+  // high and holds no row, both its corners going to the edges walked later.
+  add({{90, 40, 30, 60}, {120, 41, 60, 90}, {140, 70, 90, 200}, {100, 20, 0, 0}});
+  add({{10, 60, 5, 5}, {40, 60, 50, 5}, {40, 90, 50, 90}, {10, 90, 5, 90}});        // flat top and bottom
+  add({{10, 100, 0, 0}, {60, 130, 40, 40}, {10, 160, 0, 80}, {60, 190, 40, 120}});  // crossed: rows keep earlier values
+  add({{200, 150, 0, 0}, {260, 150, 30, 0}, {230, 150, 60, 0}});                    // one row, no edge walked
+  add({{300, -40, 0, 0}, {250, 120, 40, 40}, {330, 260, 90, 90}});                  // clipped above, below, right
+  for (const DrawnPolygon& p : random_polygons()) polygons.push_back(p);
+
+  fill_side_tables_with_earlier_values();
+  Frame expected{};
+  for (const DrawnPolygon& p : polygons) walk_then_fill(p, expected.data());
+  SideRow expected_tables[200];
+  std::memcpy(expected_tables, side_tables, sizeof expected_tables);
+
+  set_shared_threads(1);
+  fill_side_tables_with_earlier_values();
+  draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data());
+  EXPECT_EQ(frame, expected);
+  EXPECT_EQ(std::memcmp(side_tables, expected_tables, sizeof expected_tables), 0);
+
+  // One at a time too, so that a polygon's rows are checked before later ones cover them.
+  fill_side_tables_with_earlier_values();
+  Frame one{}, reference{};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    SideRow before[200];
+    std::memcpy(before, side_tables, sizeof before);
+    walk_then_fill(polygons[i], reference.data());
+    SideRow walked[200];
+    std::memcpy(walked, side_tables, sizeof walked);
+    std::memcpy(side_tables, before, sizeof before);
+    draw_polygons(&polygons[i], 1, one.data());
+    EXPECT_EQ(one, reference);
+    EXPECT_EQ(std::memcmp(side_tables, walked, sizeof walked), 0);
+  }
+}
+
 // With only some rows and, in them, some columns seen (the pattern of a coarse
 // mosaic, and the edge cases of the first and last columns), the seen pixels get
 // the full fill's texels, the others keep what the frame held, and the side tables
