@@ -3,10 +3,12 @@
 // pass within a frame, and the whole show offline as a multiple of real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
@@ -103,15 +105,25 @@ void LandscapePrepare(benchmark::State& state) {
 }
 BENCHMARK(LandscapePrepare);
 
-// The depth sort alone, on the keys of scene 4's quads (many of them tied).
+// The depth sort alone, on the keys of scene 4's quads (many of them tied) in 64
+// successive frames, taken in turn: sorting the same keys every time would let the
+// branch predictor learn each of the sort's decisions.
 void LandscapeSort(benchmark::State& state) {
   LandscapeBench bench(4);
-  prepare_landscape_quads(main_data.map_angle);
   const int quads = mesh_face_count();
+  constexpr int FRAMES = 64;
+  std::vector<std::vector<std::int16_t>> keys(FRAMES);
+  for (std::vector<std::int16_t>& frame_keys : keys) {
+    scene4_frame();
+    frame_keys.assign(depth_key, depth_key + quads);
+  }
+  std::size_t frame = 0;
   for (auto _ : state) {
+    std::copy(keys[frame].begin(), keys[frame].end(), depth_key);
     for (int f = 0; f < quads; ++f) face_order[f] = static_cast<std::uint16_t>(f);
     sort_faces(0, quads - 1);
     benchmark::ClobberMemory();
+    frame = (frame + 1) % FRAMES;
   }
 }
 BENCHMARK(LandscapeSort);

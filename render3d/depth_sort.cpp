@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "render3d/object_renderer.h"
 #include "sharing/work_share.h"
@@ -69,11 +70,67 @@ SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
 // The recursion of the sort, with a list of ranges still to sort in place of the
 // calls (the ranges are disjoint, so the order they are taken in changes nothing).
 // A range of one word or none is left as it is (its partition swaps nothing and
-// leaves nothing to sort), and one of two words is swapped exactly when its partition
-// swaps it: when the second key is not below the first, equal keys included.
-void sort_keyed(int lo, int hi) {
-  KeyedFace* const e = keyed_faces;
-  static thread_local KeyedRange pending[MAX_FACES + 1];  // disjoint ranges, and at most one empty
+// leaves nothing to sort), one of two words is swapped exactly when its partition
+// swaps it (when the second key is not below the first, equal keys included), and
+// one of three to five words is put in the order its sort would leave it, read
+// from a table.
+void sort_range(KeyedFace* e, int lo, int hi, bool small_sorts_from_table);
+
+// Every test the sort makes compares two keys, so how it leaves a few words
+// depends only on how their keys compare: on each key's rank, the number of keys
+// above it. The table holds, for each rank pattern of three to five words, where
+// each word comes from, found by sorting words with those ranks as keys once.
+constexpr int SMALLEST_FROM_TABLE = 3;
+constexpr int LARGEST_FROM_TABLE = 5;
+
+class SmallSorts {
+ public:
+  SmallSorts() {
+    for (int n = SMALLEST_FROM_TABLE; n <= LARGEST_FROM_TABLE; ++n) {
+      int patterns = 1;
+      for (int k = 0; k < n; ++k) patterns *= n;
+      sources_[n].resize(static_cast<std::size_t>(patterns) * n);
+      for (int pattern = 0; pattern < patterns; ++pattern) {
+        KeyedFace words[LARGEST_FROM_TABLE];
+        for (int k = 0, rest = pattern; k < n; ++k, rest /= n)
+          words[k] =
+              static_cast<KeyedFace>(static_cast<std::uint32_t>(-(rest % n)) << 16 | static_cast<std::uint32_t>(k));
+        sort_range(words, 0, n - 1, false);
+        for (int k = 0; k < n; ++k) sources_[n][pattern * n + k] = static_cast<std::uint8_t>(words[k] & 0xFFFF);
+      }
+    }
+  }
+
+  // The n words from e, n from 3 to 5.
+  void sort(KeyedFace* e, int n) const {
+    int rank[LARGEST_FROM_TABLE] = {};
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        rank[i] += key_of(e[j]) > key_of(e[i]);
+        rank[j] += key_of(e[j]) < key_of(e[i]);
+      }
+    }
+    int pattern = 0;
+    for (int k = n - 1; k >= 0; --k) pattern = pattern * n + rank[k];
+    const std::uint8_t* from = &sources_[n][static_cast<std::size_t>(pattern) * n];
+    KeyedFace words[LARGEST_FROM_TABLE];
+    for (int k = 0; k < n; ++k) words[k] = e[from[k]];
+    for (int k = 0; k < n; ++k) e[k] = words[k];
+  }
+
+ private:
+  std::vector<std::uint8_t> sources_[LARGEST_FROM_TABLE + 1];
+};
+
+const SmallSorts& small_sorts() {
+  static const SmallSorts table;
+  return table;
+}
+
+void sort_range(KeyedFace* e, int lo, int hi, bool small_sorts_from_table) {
+  // Disjoint ranges, and at most one empty. Each call has its own: the table is
+  // made by sorting, at the first small range of the first sort.
+  KeyedRange pending[MAX_FACES + 1];
   int count = 0;
   pending[count++] = {lo, hi};
   while (count > 0) {
@@ -84,10 +141,16 @@ void sort_keyed(int lo, int hi) {
       if (key_of(e[r.hi]) >= key_of(e[r.lo])) std::swap(e[r.lo], e[r.hi]);
       continue;
     }
+    if (small_sorts_from_table && n <= LARGEST_FROM_TABLE) {
+      small_sorts().sort(e + r.lo, n);
+      continue;
+    }
     const SubRanges next = partition_keyed(e, r.lo, r.hi);
     for (int k = 0; k < next.count; ++k) pending[count++] = {next.lo[k], next.hi[k]};
   }
 }
+
+void sort_keyed(int lo, int hi) { sort_range(keyed_faces, lo, hi, true); }
 
 // The ranges a partition step leaves are disjoint, so they are sorted side by side,
 // each exactly as the one recursive sort would sort it. The first steps (a partition

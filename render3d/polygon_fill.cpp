@@ -123,8 +123,7 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
 }
 
 // One row's span, from the A and B sides' values at that row.
-inline void fill_row(int y, const SideEntry& a, const SideEntry& b, std::uint8_t* destination,
-                     const SeenPixels* seen) {
+inline void fill_row(int y, const SideEntry& a, const SideEntry& b, std::uint8_t* destination, const SeenPixels* seen) {
   const std::int32_t xa = a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
   const std::int32_t xb = b.x >> 7;
   std::int32_t left = xa < xb ? xa : xb;

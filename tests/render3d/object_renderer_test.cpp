@@ -93,6 +93,29 @@ TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
   }
 }
 
+// Ranges of a few faces are sorted from a table of rank patterns: every way three
+// to six keys can compare (each key one of n values) gives the recursive sort's order.
+TEST(SortFaces, EveryOrderOfAFewKeysGivesThePlainSortsOrder) {
+  for (int n = 3; n <= 6; ++n) {
+    int patterns = 1;
+    for (int k = 0; k < n; ++k) patterns *= n;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      std::vector<std::int16_t> keys(static_cast<std::size_t>(n));
+      for (int k = 0, rest = pattern; k < n; ++k, rest /= n)
+        keys[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(rest % n * 1000 - 2000);
+      std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
+      for (int f = 0; f < n; ++f) {
+        expected[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(f);
+        face_order[f] = static_cast<std::uint16_t>(f);
+        depth_key[f] = keys[static_cast<std::size_t>(f)];
+      }
+      reference_sort(expected, keys, 0, n - 1);
+      sort_faces(0, n - 1);
+      ASSERT_EQ(std::vector<std::uint16_t>(face_order, face_order + n), expected) << n << " faces, pattern " << pattern;
+    }
+  }
+}
+
 // Shared out over threads, the sort leaves exactly the order the one recursive sort
 // leaves, runs of equal keys included.
 TEST(SortFaces, SharedOutOverThreadsTheOrderIsTheSame) {
