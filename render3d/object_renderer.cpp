@@ -83,7 +83,7 @@ void render_object(std::uint8_t* destination) {
            0,
            0};
       p.shown = faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
-      place_polygon(p);
+      if (p.shown) place_polygon(p);  // the rows of a face turned away are never read
     }
   });
   draw_polygons(drawn_polygons, nf, destination);

@@ -309,6 +309,11 @@ void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row,
 constexpr int EDGE_SET_UP_IN_SPANS = 2;
 
 int balanced_bands(const DrawnPolygon* polygons, int count, int wanted, int* band_first) {
+  if (wanted == 1) {  // one band, all the rows: nothing to count
+    band_first[0] = 0;
+    band_first[1] = LAST_ROW + 1;
+    return 1;
+  }
   int change[LAST_ROW + 2] = {};
   int set_up[LAST_ROW + 1] = {};
   for (int i = 0; i < count; ++i) {
