@@ -97,14 +97,25 @@ namespace {
 // high byte is already in place.
 int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS - 1) << 8) | u >> 8; }
 
+using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16-bit lanes
+
 void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
-  // Unrolled: spans are short, and the loop's own counting is a large share of a
-  // pixel's few instructions.
-#pragma GCC unroll 4
-  for (int k = 0; k < n; ++k) {
-    out[k] = texture[texel_offset(u, v)];
-    u = static_cast<std::uint16_t>(u + du);
-    v = static_cast<std::uint16_t>(v + dv);
+  // Eight pixels' texel offsets (texel_offset's) at a time in 16-bit lanes, whose
+  // sums wrap as the accumulators do: lane k holds u + k du and v + k dv. Each is
+  // then read and written on its own: a span's pixels lie in no pattern in the
+  // texture, and most spans end before their eighth pixel.
+  constexpr OffsetLanes PIXEL = {0, 1, 2, 3, 4, 5, 6, 7};
+  OffsetLanes lanes_u = u + PIXEL * du;
+  OffsetLanes lanes_v = v + PIXEL * dv;
+  const auto eight_du = static_cast<std::uint16_t>(8 * du);
+  const auto eight_dv = static_cast<std::uint16_t>(8 * dv);
+  for (int first = 0; first < n; first += 8) {
+    const OffsetLanes offsets = (lanes_v & static_cast<std::uint16_t>((TEXTURE_ROWS - 1) << 8)) | lanes_u >> 8;
+    const int count = n - first < 8 ? n - first : 8;
+#pragma GCC unroll 8
+    for (int k = 0; k < count; ++k) out[first + k] = texture[offsets[k]];
+    lanes_u += eight_du;
+    lanes_v += eight_dv;
   }
 }
 
