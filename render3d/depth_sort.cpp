@@ -44,17 +44,51 @@ SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
   const auto pivot_high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(key_of(e[(lo + hi) / 2]))) << 16;
   const auto above = static_cast<KeyedFace>(pivot_high | 0xFFFF);
   const auto below = static_cast<KeyedFace>(pivot_high);
-  int i = lo;
-  int j = hi;
-  do {
-    while (e[i] > above) ++i;
-    while (e[j] < below) --j;
-    if (i <= j) {
-      std::swap(e[i], e[j]);
-      ++i;
-      --j;
+
+  // Worked out without a branch per word. Until the scans cross, each stops at a
+  // word it has not passed and no swap has touched: the left scan at the next word
+  // not above the pivot, the right one at the next not below it. So the k-th swap
+  // exchanges the k-th such word from the left with the k-th from the right, as
+  // long as those two have not crossed. The words are listed a block at a time
+  // from both ends (each word's test moves its list's end, and nothing branches on
+  // it) until a pair crosses or the lists are complete.
+  constexpr int BLOCK = 32;
+  int left_stops[MAX_FACES];   // ascending
+  int right_stops[MAX_FACES];  // descending
+  int left_count = 0, right_count = 0;
+  int left_next = lo, right_next = hi;  // the next word to list on each side
+  int swaps = 0;
+  for (;;) {
+    const int left_end = std::min(left_next + BLOCK, hi + 1);
+    for (int p = left_next; p < left_end; ++p) {
+      left_stops[left_count] = p;
+      left_count += e[p] <= above;
     }
-  } while (i <= j);
+    left_next = left_end;
+    const int right_end = std::max(right_next - BLOCK, lo - 1);
+    for (int p = right_next; p > right_end; --p) {
+      right_stops[right_count] = p;
+      right_count += e[p] >= below;
+    }
+    right_next = right_end;
+    const int paired = std::min(left_count, right_count);
+    while (swaps < paired && left_stops[swaps] <= right_stops[swaps]) ++swaps;
+    // Both sides list the same number of words a round, so they are complete together.
+    if (swaps < paired || left_next > hi) break;
+  }
+  // The pivot's word is in both lists, so there is at least one swap.
+  for (int k = 0; k < swaps; ++k) std::swap(e[left_stops[k]], e[right_stops[k]]);
+  // After the last swap the scans step on; if they have not passed each other they
+  // scan once more and stop at their next listed word, or at the word the last swap
+  // moved to their side, whichever comes first.
+  const int last_left = left_stops[swaps - 1];
+  const int last_right = right_stops[swaps - 1];
+  int i = last_left + 1;
+  int j = last_right - 1;
+  if (i <= j) {
+    i = swaps < left_count && left_stops[swaps] < last_right ? left_stops[swaps] : last_right;
+    j = swaps < right_count && right_stops[swaps] > last_left ? right_stops[swaps] : last_left;
+  }
   SubRanges next;
   if (lo < j) {
     next.add(lo, j);

@@ -68,7 +68,7 @@ void reference_sort(std::vector<std::uint16_t>& order, const std::vector<std::in
 
 TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
   std::uint32_t seed = 4242;
-  for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 64, 670}) {
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 33, 64, 97, 670}) {
     // Spread 0: only the keys at the ends of the 16-bit range and around 0.
     for (int spread : {0, 1, 2, 5, 1000}) {
       for (int round = 0; round < 20; ++round) {
