@@ -78,7 +78,7 @@ void darken_span(std::uint8_t* frame, std::uint16_t offset, int count) {
   }
 }
 
-void quad_fill(const Corner (&p)[4], std::uint8_t* frame) {
+void quad_fill(const SquareCorner (&p)[4], std::uint8_t* frame) {
   reset_span_table();
   // These directions, in this order: a tie of the error term depends on them.
   trace_edge(p[0].x, p[0].y, p[1].x, p[1].y);
@@ -88,7 +88,7 @@ void quad_fill(const Corner (&p)[4], std::uint8_t* frame) {
 
   std::int16_t ymin = p[0].y;
   std::int16_t ymax = p[0].y;
-  for (const Corner& c : p) {
+  for (const SquareCorner& c : p) {
     if (c.y < ymin) ymin = c.y;
     if (c.y > ymax) ymax = c.y;
   }

@@ -17,7 +17,9 @@ inline constexpr int SPAN_ROWS = 200;
 inline constexpr Span UNTOUCHED_SPAN = {16447, 1};
 extern Span span_table[SPAN_ROWS];
 
-struct Corner {
+// A corner of the square (not the textured filler's Corner, which also carries
+// texture coordinates).
+struct SquareCorner {
   std::int16_t x, y;
 };
 
@@ -33,6 +35,6 @@ void darken_span(std::uint8_t* frame, std::uint16_t offset, int count);
 
 // The square of scene 1: corners in order around it, each row from the smallest to
 // the largest corner y darkened between its traced ends.
-void quad_fill(const Corner (&corners)[4], std::uint8_t* frame);
+void quad_fill(const SquareCorner (&corners)[4], std::uint8_t* frame);
 
 }  // namespace quib

@@ -53,7 +53,7 @@ void scene1_square() {
   m.centre_y = static_cast<std::int16_t>((wave_table[m.quad_y_phase] >> 2) + 61);
   m.centre_x = static_cast<std::int16_t>((wave_table[m.quad_x_phase] >> 2) + 130);
   build_rotation(m.object_angle_x, m.object_angle_y, m.object_angle_z);
-  Corner corners[4];
+  SquareCorner corners[4];
   for (int k = 0; k < 4; ++k) {
     const std::int16_t* v = m.quad_vertices[k];
     const Rotated r = rotate_point(v[0], v[1], v[2]);  // the square is flat: Z unused

@@ -88,7 +88,7 @@ TEST(DarkenSpan, ValuesCycleDownwardsThroughZeroToOneTwentySeven) {
 TEST(QuadFill, DarkensEveryRowBetweenTheCornersIncludingSinglePoints) {
   std::vector<std::uint8_t> frame(65536, 40);
   // A diamond: its top and bottom rows hold one traced point each.
-  const Corner corners[4] = {{50, 10}, {60, 20}, {50, 30}, {40, 20}};
+  const SquareCorner corners[4] = {{50, 10}, {60, 20}, {50, 30}, {40, 20}};
   quad_fill(corners, frame.data());
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
