@@ -19,6 +19,16 @@ inline void store_packed(std::uint8_t* p, std::uint32_t w) { std::memcpy(p, &w, 
 // bit 7: the mask clears that bit. Exact for pixels below 128 (intended as is).
 inline std::uint32_t average_packed(std::uint32_t a, std::uint32_t b) { return ((a + b) >> 1) & 0x7F7F7F7Fu; }
 
+// Whether the host has vector registers for the lane types below. Without them
+// (WebAssembly built without its SIMD extension) a lane type is a row of scalar
+// operations, and a loop that gains only from doing lanes at once is better as a
+// plain loop.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+inline constexpr bool HOST_HAS_VECTOR_REGISTERS = true;
+#else
+inline constexpr bool HOST_HAS_VECTOR_REGISTERS = false;
+#endif
+
 // Sixteen adjacent pixels as four packed words side by side, so that a row's
 // arithmetic runs on whole vector registers where the host has them. Every operation
 // is the words' own, lane by lane: the carries between a word's pixels stay exactly

@@ -1,6 +1,7 @@
 #include "render3d/polygon_fill.h"
 
 #include "core/frame_buffers.h"
+#include "core/packed_pixels.h"
 #include "core/tables.h"
 #include "sharing/work_share.h"
 
@@ -100,6 +101,17 @@ int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS -
 using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16-bit lanes
 
 void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
+  if constexpr (!HOST_HAS_VECTOR_REGISTERS) {
+    // Unrolled: spans are short, and the loop's own counting is a large share of a
+    // pixel's few instructions.
+#pragma GCC unroll 4
+    for (int k = 0; k < n; ++k) {
+      out[k] = texture[texel_offset(u, v)];
+      u = static_cast<std::uint16_t>(u + du);
+      v = static_cast<std::uint16_t>(v + dv);
+    }
+    return;
+  }
   // Eight pixels' texel offsets (texel_offset's) at a time in 16-bit lanes, whose
   // sums wrap as the accumulators do: lane k holds u + k du and v + k dv. Each is
   // then read and written on its own: a span's pixels lie in no pattern in the
@@ -134,7 +146,8 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
 }
 
 // One row's span, from the A and B sides' values at that row.
-inline void fill_row(int y, const SideEntry& a, const SideEntry& b, std::uint8_t* destination, const SeenPixels* seen) {
+[[gnu::always_inline]] inline void fill_row(int y, SideEntry a, SideEntry b, std::uint8_t* destination,
+                                            const SeenPixels* seen) {
   const std::int32_t xa = a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
   const std::int32_t xb = b.x >> 7;
   std::int32_t left = xa < xb ? xa : xb;
