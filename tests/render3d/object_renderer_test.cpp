@@ -66,6 +66,24 @@ void reference_sort(std::vector<std::uint16_t>& order, const std::vector<std::in
   }
 }
 
+// Faces 0..n-1 with these keys, in order, through sort_faces and through the
+// plain recursive sort.
+struct SortedBoth {
+  std::vector<std::uint16_t> by_sort_faces, by_reference;
+};
+SortedBoth sort_both_ways(const std::vector<std::int16_t>& keys) {
+  const int n = static_cast<int>(keys.size());
+  std::vector<std::uint16_t> expected(keys.size());
+  for (int f = 0; f < n; ++f) {
+    expected[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(f);
+    face_order[f] = static_cast<std::uint16_t>(f);
+    depth_key[f] = keys[static_cast<std::size_t>(f)];
+  }
+  reference_sort(expected, keys, 0, n - 1);
+  sort_faces(0, n - 1);
+  return {std::vector<std::uint16_t>(face_order, face_order + n), expected};
+}
+
 TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
   std::uint32_t seed = 4242;
   for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 33, 64, 97, 670}) {
@@ -79,15 +97,8 @@ TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
           k = spread == 0 ? extremes[(seed >> 16) % 7]
                           : static_cast<std::int16_t>(static_cast<int>(seed >> 16) % (2 * spread + 1) - spread);
         }
-        std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
-        for (int f = 0; f < n; ++f) {
-          expected[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(f);
-          face_order[f] = static_cast<std::uint16_t>(f);
-          depth_key[f] = keys[static_cast<std::size_t>(f)];
-        }
-        reference_sort(expected, keys, 0, n - 1);
-        sort_faces(0, n - 1);
-        ASSERT_EQ(std::vector<std::uint16_t>(face_order, face_order + n), expected) << n << " faces, spread " << spread;
+        const SortedBoth sorted = sort_both_ways(keys);
+        ASSERT_EQ(sorted.by_sort_faces, sorted.by_reference) << n << " faces, spread " << spread;
       }
     }
   }
@@ -103,15 +114,8 @@ TEST(SortFaces, EveryOrderOfAFewKeysGivesThePlainSortsOrder) {
       std::vector<std::int16_t> keys(static_cast<std::size_t>(n));
       for (int k = 0, rest = pattern; k < n; ++k, rest /= n)
         keys[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(rest % n * 1000 - 2000);
-      std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
-      for (int f = 0; f < n; ++f) {
-        expected[static_cast<std::size_t>(f)] = static_cast<std::uint16_t>(f);
-        face_order[f] = static_cast<std::uint16_t>(f);
-        depth_key[f] = keys[static_cast<std::size_t>(f)];
-      }
-      reference_sort(expected, keys, 0, n - 1);
-      sort_faces(0, n - 1);
-      ASSERT_EQ(std::vector<std::uint16_t>(face_order, face_order + n), expected) << n << " faces, pattern " << pattern;
+      const SortedBoth sorted = sort_both_ways(keys);
+      ASSERT_EQ(sorted.by_sort_faces, sorted.by_reference) << n << " faces, pattern " << pattern;
     }
   }
 }
