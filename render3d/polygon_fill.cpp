@@ -5,6 +5,8 @@
 #include "core/tables.h"
 #include "sharing/work_share.h"
 
+#include <array>
+
 namespace quib {
 
 SideRow side_tables[200];
@@ -264,23 +266,31 @@ struct ChainWalk {
   }
 };
 
-// A polygon whose edges running down follow one another round it, as do those
-// running up (horizontal ones aside), covers each of its rows on each side with one
-// edge, or two meeting at a corner: none of its rows keeps an earlier polygon's
-// values. It is drawn row by row straight from its edges, each row's side values
-// written as its walk leaves them. False for any other polygon, left to the walk.
-bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
-                        const SeenPixels* seen) {
-  const int n = polygon.corner_count;
+// Which edges make up the two sides of a polygon, found from the directions of its
+// edges alone. A polygon whose edges running down follow one another round it, as
+// do those running up (horizontal ones aside), covers each of its rows on each side
+// with one edge, or two meeting at a corner: none of its rows keeps an earlier
+// polygon's values.
+struct SideEdge {
+  std::uint8_t upper, lower, order;  // its corners, and its place in the walk order
+};
+struct SidePlan {
+  int count = 0;
+  SideEdge edges[3] = {};
+};
+struct EdgePlan {
+  bool monotone = false;
+  SidePlan a, b;  // each from the polygon's top row down
+};
+
+// The plan for n corners whose edges run in the directions `direction` (+1 down
+// the screen, side A; -1 up, side B; 0 horizontal).
+constexpr EdgePlan plan_edges(int n, const int* direction) {
   const auto next = [n](int k) { return k + 1 < n ? k + 1 : 0; };
   const auto previous = [n](int k) { return k > 0 ? k - 1 : n - 1; };
-  int direction[4];  // +1 down the screen (side A), -1 up (side B), 0 horizontal
   int last_direction = 0;
-  for (int k = 0; k < n; ++k) {
-    const int dy = polygon.corners[next(k)].sy - polygon.corners[k].sy;
-    direction[k] = (dy > 0) - (dy < 0);
+  for (int k = 0; k < n; ++k)
     if (direction[k] != 0) last_direction = direction[k];
-  }
   // The top corner is where a run up turns into a run down; there must be one
   // such turn and one the other way.
   int turns = 0;
@@ -293,14 +303,65 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
     }
     before = direction[k];
   }
-  if (turns != 2) return false;
-
-  SideChain a, b;
+  EdgePlan plan;
+  if (turns != 2) return plan;
+  plan.monotone = true;
   for (int k = top_edge; direction[k] != -1; k = next(k)) {
-    if (direction[k] == 1) a.add(edge_steps(polygon.corners[k], polygon.corners[next(k)], k));
+    if (direction[k] == 1)
+      plan.a.edges[plan.a.count++] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(next(k)),
+                                      static_cast<std::uint8_t>(k)};
   }
   for (int k = previous(top_edge); direction[k] != 1; k = previous(k)) {
-    if (direction[k] == -1) b.add(edge_steps(polygon.corners[next(k)], polygon.corners[k], k));
+    if (direction[k] == -1)
+      plan.b.edges[plan.b.count++] = {static_cast<std::uint8_t>(next(k)), static_cast<std::uint8_t>(k),
+                                      static_cast<std::uint8_t>(k)};
+  }
+  return plan;
+}
+
+// Every polygon's plan, by its number of corners (3 or 4) and the pattern of its
+// edges' directions: the sum over edges k of (direction + 1) x 3^k.
+constexpr int DIRECTION_PATTERNS = 81;
+using EdgePlans = std::array<EdgePlan, DIRECTION_PATTERNS>;
+constexpr EdgePlans plans_for(int n) {
+  EdgePlans plans{};
+  int patterns = 1;
+  for (int k = 0; k < n; ++k) patterns *= 3;
+  for (int pattern = 0; pattern < patterns; ++pattern) {
+    int direction[4] = {};
+    for (int k = 0, rest = pattern; k < n; ++k, rest /= 3) direction[k] = rest % 3 - 1;
+    plans[pattern] = plan_edges(n, direction);
+  }
+  return plans;
+}
+constexpr EdgePlans TRIANGLE_PLANS = plans_for(3);
+constexpr EdgePlans QUAD_PLANS = plans_for(4);
+
+const EdgePlan& edge_plan(const DrawnPolygon& polygon) {
+  const int n = polygon.corner_count;
+  int pattern = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    const int dy = polygon.corners[k + 1 < n ? k + 1 : 0].sy - polygon.corners[k].sy;
+    pattern = pattern * 3 + (dy > 0) - (dy < 0) + 1;
+  }
+  return (n == 3 ? TRIANGLE_PLANS : QUAD_PLANS)[pattern];
+}
+
+// A monotone polygon is drawn row by row straight from its edges, each row's side
+// values written as its walk leaves them. False for any other polygon, left to the
+// walk.
+bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
+                        const SeenPixels* seen) {
+  const EdgePlan& plan = edge_plan(polygon);
+  if (!plan.monotone) return false;
+  SideChain a, b;
+  for (int i = 0; i < plan.a.count; ++i) {
+    const SideEdge& e = plan.a.edges[i];
+    a.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
+  }
+  for (int i = 0; i < plan.b.count; ++i) {
+    const SideEdge& e = plan.b.edges[i];
+    b.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
   }
 
   const int top = polygon.top > first_row ? polygon.top : first_row;
