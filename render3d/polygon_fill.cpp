@@ -354,15 +354,16 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
                         const SeenPixels* seen) {
   const EdgePlan& plan = edge_plan(polygon);
   if (!plan.monotone) return false;
-  SideChain a, b;
-  for (int i = 0; i < plan.a.count; ++i) {
-    const SideEdge& e = plan.a.edges[i];
-    a.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
-  }
-  for (int i = 0; i < plan.b.count; ++i) {
-    const SideEdge& e = plan.b.edges[i];
-    b.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
-  }
+  const auto chain_of = [&polygon](const SidePlan& side) {
+    SideChain chain;
+    for (int i = 0; i < side.count; ++i) {
+      const SideEdge& e = side.edges[i];
+      chain.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
+    }
+    return chain;
+  };
+  const SideChain a = chain_of(plan.a);
+  const SideChain b = chain_of(plan.b);
 
   const int top = polygon.top > first_row ? polygon.top : first_row;
   const int bottom = polygon.bottom < last_row ? polygon.bottom : last_row;
