@@ -77,13 +77,17 @@ void render_object(std::uint8_t* destination) {
     for (int position = first; position <= last; ++position) {
       const int f = face_order[position];
       DrawnPolygon& p = drawn_polygons[position];
-      p = {{corner_of(face_corner(f, 0, 3)), corner_of(face_corner(f, 1, 3)), corner_of(face_corner(f, 2, 3)), {}},
-           3,
-           true,
-           0,
-           0};
-      p.shown = faces_viewer(p.corners[0], p.corners[1], p.corners[2]);
-      if (p.shown) place_polygon(p);  // the rows of a face turned away are never read
+      const Corner c0 = corner_of(face_corner(f, 0, 3));
+      const Corner c1 = corner_of(face_corner(f, 1, 3));
+      const Corner c2 = corner_of(face_corner(f, 2, 3));
+      // Nothing else of a face turned away is ever read.
+      p.shown = faces_viewer(c0, c1, c2);
+      if (!p.shown) continue;
+      p.corners[0] = c0;
+      p.corners[1] = c1;
+      p.corners[2] = c2;
+      p.corner_count = 3;
+      place_polygon(p);
     }
   });
   draw_polygons(drawn_polygons, nf, destination);
