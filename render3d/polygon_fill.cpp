@@ -114,22 +114,33 @@ void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, 
     }
     return;
   }
-  // Eight pixels' texel offsets (texel_offset's) at a time in 16-bit lanes, whose
-  // sums wrap as the accumulators do: lane k holds u + k du and v + k dv. Each is
-  // then read and written on its own: a span's pixels lie in no pattern in the
-  // texture, and most spans end before their eighth pixel.
-  constexpr OffsetLanes PIXEL = {0, 1, 2, 3, 4, 5, 6, 7};
-  OffsetLanes lanes_u = u + PIXEL * du;
-  OffsetLanes lanes_v = v + PIXEL * dv;
-  const auto eight_du = static_cast<std::uint16_t>(8 * du);
-  const auto eight_dv = static_cast<std::uint16_t>(8 * dv);
+  // Each pixel's u and v side by side in a 32-bit lane (u low), pixels 0 to 3 of
+  // a group of eight in one register and 4 to 7 in the other; the 16-bit sums wrap
+  // as the accumulators do. texel_offset is the high byte of u with the high byte
+  // of v (the row, modulo 128) above it: the odd bytes of the two registers. Each
+  // offset is then read and written on its own: a span's pixels lie in no pattern
+  // in the texture, and most spans end before their eighth pixel.
+  using PairLanes = std::uint32_t __attribute__((vector_size(16)));
+  using ByteLanes = std::uint8_t __attribute__((vector_size(16)));
+  constexpr OffsetLanes PAIR_PIXEL = {0, 0, 1, 1, 2, 2, 3, 3};
+  constexpr auto OFFSET_MASK = static_cast<std::uint16_t>((TEXTURE_ROWS - 1) << 8 | 0xFF);
+  const auto uv = static_cast<std::uint32_t>(u) | static_cast<std::uint32_t>(v) << 16;
+  const auto duv = static_cast<std::uint32_t>(du) | static_cast<std::uint32_t>(dv) << 16;
+  const auto steps = reinterpret_cast<OffsetLanes>(PairLanes{duv, duv, duv, duv});
+  const OffsetLanes four_steps = steps * static_cast<std::uint16_t>(4);
+  const OffsetLanes eight_steps = four_steps + four_steps;
+  OffsetLanes first_four = reinterpret_cast<OffsetLanes>(PairLanes{uv, uv, uv, uv}) + steps * PAIR_PIXEL;
+  OffsetLanes last_four = first_four + four_steps;
   for (int first = 0; first < n; first += 8) {
-    const OffsetLanes offsets = (lanes_v & static_cast<std::uint16_t>((TEXTURE_ROWS - 1) << 8)) | lanes_u >> 8;
+    const ByteLanes high_bytes =
+        __builtin_shufflevector(reinterpret_cast<ByteLanes>(first_four), reinterpret_cast<ByteLanes>(last_four), 1, 3,
+                                5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const OffsetLanes offsets = reinterpret_cast<OffsetLanes>(high_bytes) & OFFSET_MASK;
     const int count = n - first < 8 ? n - first : 8;
 #pragma GCC unroll 8
     for (int k = 0; k < count; ++k) out[first + k] = texture[offsets[k]];
-    lanes_u += eight_du;
-    lanes_v += eight_dv;
+    first_four += eight_steps;
+    last_four += eight_steps;
   }
 }
 
