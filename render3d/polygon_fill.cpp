@@ -20,11 +20,10 @@ std::int16_t wrap16(std::int64_t v) { return static_cast<std::int16_t>(v); }
 // 32-bit arithmetic that wraps as the 386's does (computed wide, kept low 32 bits).
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-// One edge of a polygon as its walk sets it up: its rows (upper corner's to lower
-// corner's, unclipped), where it comes in the polygon's walk order, and its values
-// at its upper row with their steps.
+// One edge of a polygon as its walk sets it up: its upper corner's row (unclipped),
+// and its values at that row with their steps.
 struct EdgeSteps {
-  int top, bottom, order;
+  int top;
   std::uint32_t x, step_x;
   std::uint16_t u, v, step_u, step_v;
   SideEntry at(int row) const {
@@ -35,15 +34,13 @@ struct EdgeSteps {
 };
 
 // The edge from its upper corner t to its lower corner b.
-EdgeSteps edge_steps(const Corner& t, const Corner& b, int order) {
+EdgeSteps edge_steps(const Corner& t, const Corner& b) {
   const auto dy = static_cast<std::uint16_t>(b.sy - t.sy);  // 1..65535: b is lower
   const auto r = static_cast<std::int32_t>(reciprocal_of(dy));
   // Steps with 7 fraction bits: (16-bit difference, sign-extended) x r >> 9, the
   // shift arithmetic. r is at most 65536, so the product fits 32 bits. x keeps 32
   // bits, u and v are cut to 16.
   return {t.sy,
-          b.sy,
-          order,
           static_cast<std::uint32_t>(t.sx * 128),
           static_cast<std::uint32_t>((wrap16(b.sx - t.sx) * r) >> 9),
           static_cast<std::uint16_t>(t.u * 128),
@@ -73,7 +70,7 @@ void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int las
   const Corner& b = down ? to : from;
   if (t.sy > last_row || b.sy < first_row) return;
 
-  const EdgeSteps e = edge_steps(t, b, 0);
+  const EdgeSteps e = edge_steps(t, b);
 
   // Rows above the first one wanted (above the screen, or another thread's) are
   // skipped in one step each; the sums wrap, so only the products' low bits count.
@@ -158,42 +155,50 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
   }
 }
 
-// One row's span, from the A and B sides' values at that row.
-[[gnu::always_inline]] inline void fill_row(int y, SideEntry a, SideEntry b, std::uint8_t* destination,
-                                            const SeenPixels* seen) {
+// One row's span, from the A and B sides' values at that row, into `line`, the
+// row's first pixel; `by_columns` when the seen columns are drawn one by one.
+[[gnu::always_inline]] inline void fill_row(std::uint8_t* line, SideEntry a, SideEntry b, const SeenPixels* seen,
+                                            bool by_columns) {
   const std::int32_t xa = a.x >> 7;  // arithmetic: floor of the 7-fraction-bit value
   const std::int32_t xb = b.x >> 7;
   std::int32_t left = xa < xb ? xa : xb;
   const std::int32_t right = xa < xb ? xb : xa;
-  if (right < 0 || left > LAST_COLUMN) return;
-
   // Only x is ordered: u and v always run from the A side toward the B side.
   std::int32_t n = right - left + 1;  // below 2^25: the x values have 7 fraction bits
-  const auto reciprocal = static_cast<std::int32_t>(reciprocal_of(static_cast<std::uint32_t>(n)));
+  std::uint32_t reciprocal;
+  const bool on_screen = left >= 0 && right <= LAST_COLUMN;
+  if (on_screen) {
+    reciprocal = reciprocal_table[n];  // n is 1..320
+  } else {
+    if (right < 0 || left > LAST_COLUMN) return;
+    reciprocal = reciprocal_of(static_cast<std::uint32_t>(n));
+  }
   // The "+ 1" makes u and v reach about one unit past the B-side value at the span's
   // right end (intended). du has 8 fraction bits, dv 7. The products stay within
   // 257 x 65536, so 32 bits hold them.
   const std::int32_t span_u = (wrap16(b.u - a.u) >> 7) + 1;
   const std::int32_t span_v = (wrap16(b.v - a.v) >> 7) + 1;
-  const auto du = static_cast<std::uint16_t>((span_u * reciprocal) >> 8);
-  const auto dv = static_cast<std::uint16_t>((span_v * reciprocal) >> 9);
+  const auto du = static_cast<std::uint16_t>((span_u * static_cast<std::int32_t>(reciprocal)) >> 8);
+  const auto dv = static_cast<std::uint16_t>((span_v * static_cast<std::int32_t>(reciprocal)) >> 9);
 
   auto u = static_cast<std::uint16_t>(2 * a.u);  // 8 fraction bits
   auto v = static_cast<std::uint16_t>(a.v);      // 7 fraction bits: its high byte is v / 2, the row
-  if (left < 0) {
-    // Left clip: the pixels off screen skipped in one step each (16-bit wrap, so
-    // the product's low half is all that counts).
-    const auto skipped = static_cast<std::uint32_t>(-left);
-    u = static_cast<std::uint16_t>(u + du * skipped);
-    v = static_cast<std::uint16_t>(v + dv * skipped);
-    n -= static_cast<std::int32_t>(skipped);
-    left = 0;
+  if (!on_screen) {
+    if (left < 0) {
+      // Left clip: the pixels off screen skipped in one step each (16-bit wrap, so
+      // the product's low half is all that counts).
+      const auto skipped = static_cast<std::uint32_t>(-left);
+      u = static_cast<std::uint16_t>(u + du * skipped);
+      v = static_cast<std::uint16_t>(v + dv * skipped);
+      n -= static_cast<std::int32_t>(skipped);
+      left = 0;
+    }
+    if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
   }
-  if (right > LAST_COLUMN) n -= right - LAST_COLUMN;
-  if (seen != nullptr && seen->few_columns) {
-    draw_seen_texels(destination + y * FRAME_WIDTH, left, n, u, v, du, dv, *seen);
+  if (by_columns) {
+    draw_seen_texels(line, left, n, u, v, du, dv, *seen);
   } else {
-    draw_texel_run(destination + y * FRAME_WIDTH + left, n, u, v, du, dv);
+    draw_texel_run(line + left, n, u, v, du, dv);
   }
 }
 
@@ -202,7 +207,8 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
 void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen) {
   for (int y = top; y <= bottom; ++y) {
     if (seen != nullptr && !seen->row[y]) continue;
-    fill_row(y, side_tables[y].a, side_tables[y].b, destination, seen);
+    fill_row(destination + y * FRAME_WIDTH, side_tables[y].a, side_tables[y].b, seen,
+             seen != nullptr && seen->few_columns);
   }
 }
 
@@ -228,54 +234,6 @@ void place_polygon(DrawnPolygon& polygon) {
 }
 
 namespace {
-
-// One side's edges from the polygon's top row down, and the row at which each
-// after the first takes over: where two meet at a corner, the row is the
-// later-walked edge's.
-struct SideChain {
-  EdgeSteps edges[4];
-  int takes_over[4];
-  int count = 0;
-
-  void add(const EdgeSteps& e) {
-    if (count > 0) {
-      const EdgeSteps& above = edges[count - 1];
-      takes_over[count] = e.order > above.order ? above.bottom : above.bottom + 1;
-    }
-    edges[count++] = e;
-  }
-};
-
-// A chain walked down row by row: the current edge's values and steps.
-struct ChainWalk {
-  const SideChain& chain;
-  int current = 0;
-  int next_change;
-  SideEntry value;
-  std::uint32_t step_x;
-  std::uint16_t step_u, step_v;
-
-  ChainWalk(const SideChain& c, int row) : chain(c) { take(row); }
-  // The edge that holds `row`, from the current one on. An edge of one row's height
-  // between two that both win their corners holds no row at all.
-  void take(int row) {
-    while (current + 1 < chain.count && chain.takes_over[current + 1] <= row) ++current;
-    const EdgeSteps& e = chain.edges[current];
-    value = e.at(row);
-    step_x = e.step_x;
-    step_u = e.step_u;
-    step_v = e.step_v;
-    next_change = current + 1 < chain.count ? chain.takes_over[current + 1] : LAST_ROW + 1;
-  }
-  void step(int row) {
-    if (row == next_change) {
-      take(row);
-      return;
-    }
-    value = {static_cast<std::int32_t>(static_cast<std::uint32_t>(value.x) + step_x),
-             static_cast<std::int16_t>(value.u + step_u), static_cast<std::int16_t>(value.v + step_v)};
-  }
-};
 
 // Which edges make up the two sides of a polygon, found from the directions of its
 // edges alone. A polygon whose edges running down follow one another round it, as
@@ -349,14 +307,57 @@ constexpr EdgePlans TRIANGLE_PLANS = plans_for(3);
 constexpr EdgePlans QUAD_PLANS = plans_for(4);
 
 const EdgePlan& edge_plan(const DrawnPolygon& polygon) {
-  const int n = polygon.corner_count;
-  int pattern = 0;
-  for (int k = n - 1; k >= 0; --k) {
-    const int dy = polygon.corners[k + 1 < n ? k + 1 : 0].sy - polygon.corners[k].sy;
-    pattern = pattern * 3 + (dy > 0) - (dy < 0) + 1;
-  }
-  return (n == 3 ? TRIANGLE_PLANS : QUAD_PLANS)[pattern];
+  const Corner* c = polygon.corners;
+  // The edge from corner `from` to corner `to`: 0 up, 1 horizontal, 2 down.
+  const auto direction = [c](int from, int to) {
+    const int dy = c[to].sy - c[from].sy;
+    return (dy > 0) - (dy < 0) + 1;
+  };
+  if (polygon.corner_count == 3) return TRIANGLE_PLANS[direction(0, 1) + 3 * direction(1, 2) + 9 * direction(2, 0)];
+  return QUAD_PLANS[direction(0, 1) + 3 * direction(1, 2) + 9 * direction(2, 3) + 27 * direction(3, 0)];
 }
+
+// One side walked down row by row: the edge that holds the current row, its
+// values there and its steps. Only the edge in use is set up.
+class SideWalk {
+ public:
+  SideWalk(const DrawnPolygon& polygon, const SidePlan& side, int row) : polygon_(polygon), side_(side) {
+    // Where two edges meet at a corner, the row is the later-walked edge's.
+    for (int k = 1; k < side.count; ++k) {
+      const SideEdge& above = side.edges[k - 1];
+      takes_over_[k] = polygon.corners[above.lower].sy + (side.edges[k].order > above.order ? 0 : 1);
+    }
+    take(row);
+  }
+  SideEntry value() const { return value_; }
+  int next_change() const { return next_change_; }
+  void step() {
+    value_ = {static_cast<std::int32_t>(static_cast<std::uint32_t>(value_.x) + step_x_),
+              static_cast<std::int16_t>(value_.u + step_u_), static_cast<std::int16_t>(value_.v + step_v_)};
+  }
+  // The edge that holds `row`, from the current one on. An edge of one row's height
+  // between two that both win their corners holds no row at all.
+  void take(int row) {
+    while (current_ + 1 < side_.count && takes_over_[current_ + 1] <= row) ++current_;
+    const SideEdge& s = side_.edges[current_];
+    const EdgeSteps e = edge_steps(polygon_.corners[s.upper], polygon_.corners[s.lower]);
+    value_ = e.at(row);
+    step_x_ = e.step_x;
+    step_u_ = e.step_u;
+    step_v_ = e.step_v;
+    next_change_ = current_ + 1 < side_.count ? takes_over_[current_ + 1] : LAST_ROW + 1;
+  }
+
+ private:
+  const DrawnPolygon& polygon_;
+  const SidePlan& side_;
+  int takes_over_[3] = {};
+  int current_ = 0;
+  int next_change_ = 0;
+  SideEntry value_{};
+  std::uint32_t step_x_ = 0;
+  std::uint16_t step_u_ = 0, step_v_ = 0;
+};
 
 // A monotone polygon is drawn row by row straight from its edges, each row's side
 // values written as its walk leaves them. False for any other polygon, left to the
@@ -365,26 +366,23 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
                         const SeenPixels* seen) {
   const EdgePlan& plan = edge_plan(polygon);
   if (!plan.monotone) return false;
-  const auto chain_of = [&polygon](const SidePlan& side) {
-    SideChain chain;
-    for (int i = 0; i < side.count; ++i) {
-      const SideEdge& e = side.edges[i];
-      chain.add(edge_steps(polygon.corners[e.upper], polygon.corners[e.lower], e.order));
-    }
-    return chain;
-  };
-  const SideChain a = chain_of(plan.a);
-  const SideChain b = chain_of(plan.b);
-
   const int top = polygon.top > first_row ? polygon.top : first_row;
   const int bottom = polygon.bottom < last_row ? polygon.bottom : last_row;
-  ChainWalk walk_a(a, top), walk_b(b, top);
+  SideWalk walk_a(polygon, plan.a, top), walk_b(polygon, plan.b, top);
+  const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top;;) {
-    side_tables[y] = {walk_a.value, walk_b.value};
-    if (seen == nullptr || seen->row[y]) fill_row(y, walk_a.value, walk_b.value, destination, seen);
+    side_tables[y] = {walk_a.value(), walk_b.value()};
+    if (seen == nullptr || seen->row[y])
+      fill_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns);
     if (++y > bottom) break;
-    walk_a.step(y);
-    walk_b.step(y);
+    if (y == walk_a.next_change())
+      walk_a.take(y);
+    else
+      walk_a.step();
+    if (y == walk_b.next_change())
+      walk_b.take(y);
+    else
+      walk_b.step();
   }
   return true;
 }
