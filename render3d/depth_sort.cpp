@@ -2,10 +2,13 @@
 // Faces with equal keys end in the order this procedure leaves them, which is the
 // drawing order; so every way of sorting here makes exactly its swaps.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "core/packed_pixels.h"
 #include "render3d/object_renderer.h"
 #include "sharing/work_share.h"
 
@@ -18,7 +21,14 @@ namespace {
 using KeyedFace = std::int32_t;
 std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
 
-KeyedFace keyed_faces[MAX_FACES];
+// The partition reads whole steps of sixteen words, the last one running up to 15
+// words past its range at either end: every array it sorts has that many spare
+// words on both sides.
+constexpr int STEP_WORDS = 16;
+constexpr int SPARE_WORDS = STEP_WORDS - 1;
+
+KeyedFace keyed_storage[SPARE_WORDS + MAX_FACES + SPARE_WORDS];
+KeyedFace* const keyed_faces = keyed_storage + SPARE_WORDS;
 
 struct KeyedRange {
   int lo, hi;
@@ -35,6 +45,67 @@ struct SubRanges {
   }
 };
 
+// The stops of up to 64 words as bits, for the left scan (bit k: word first + k is
+// not above the pivot) and the right one (bit k: word last - k is not below it).
+// Sixteen words a step, each test's lane keeping its own bit, the lanes' OR the
+// step's sixteen bits. The last step reads on past the block (into the spare words
+// at the array's ends) and drops those bits.
+using Words = std::int32_t __attribute__((vector_size(16)));
+
+std::uint64_t low_bits(int count) { return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1; }
+
+[[gnu::always_inline]] inline std::uint32_t or_of_lanes(Words v) {
+  v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
+  v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
+  return static_cast<std::uint32_t>(v[0]);
+}
+
+Words load_words(const KeyedFace* p) {
+  Words v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+std::uint64_t left_stops(const KeyedFace* e, int first, int count, KeyedFace above) {
+  if constexpr (HOST_HAS_VECTOR_REGISTERS) {
+    constexpr Words BIT[4] = {{1, 2, 4, 8}, {16, 32, 64, 128}, {256, 512, 1024, 2048}, {4096, 8192, 16384, 32768}};
+    const Words pivot = Words{} + above;
+    std::uint64_t bits = 0;
+    for (int k = 0; k < count; k += STEP_WORDS) {
+      const KeyedFace* p = e + first + k;
+      const Words lanes = ((load_words(p) <= pivot) & BIT[0]) | ((load_words(p + 4) <= pivot) & BIT[1]) |
+                          ((load_words(p + 8) <= pivot) & BIT[2]) | ((load_words(p + 12) <= pivot) & BIT[3]);
+      bits |= static_cast<std::uint64_t>(or_of_lanes(lanes)) << k;
+    }
+    return bits & low_bits(count);
+  }
+  std::uint64_t bits = 0;
+  for (int k = 0; k < count; ++k) bits |= static_cast<std::uint64_t>(e[first + k] <= above) << k;
+  return bits;
+}
+
+std::uint64_t right_stops(const KeyedFace* e, int last, int count, KeyedFace below) {
+  if constexpr (HOST_HAS_VECTOR_REGISTERS) {
+    // The lower words, the higher bits.
+    constexpr Words BIT[4] = {{32768, 16384, 8192, 4096}, {2048, 1024, 512, 256}, {128, 64, 32, 16}, {8, 4, 2, 1}};
+    const Words pivot = Words{} + below;
+    std::uint64_t bits = 0;
+    for (int k = 0; k < count; k += STEP_WORDS) {
+      const KeyedFace* p = e + last - k - (STEP_WORDS - 1);
+      const Words lanes = ((load_words(p) >= pivot) & BIT[0]) | ((load_words(p + 4) >= pivot) & BIT[1]) |
+                          ((load_words(p + 8) >= pivot) & BIT[2]) | ((load_words(p + 12) >= pivot) & BIT[3]);
+      bits |= static_cast<std::uint64_t>(or_of_lanes(lanes)) << k;
+    }
+    return bits & low_bits(count);
+  }
+  std::uint64_t bits = 0;
+  for (int k = 0; k < count; ++k) bits |= static_cast<std::uint64_t>(e[last - k] >= below) << k;
+  return bits;
+}
+
+// A scan's stops are found a block at a time, one 64-bit word of bits.
+constexpr int BLOCK = 64;
+
 SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
   // Hoare's partition, largest key first. Keys equal to the pivot stop both scans,
   // so runs of equal keys are split; the order that leaves is the drawing order
@@ -45,49 +116,52 @@ SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
   const auto above = static_cast<KeyedFace>(pivot_high | 0xFFFF);
   const auto below = static_cast<KeyedFace>(pivot_high);
 
-  // Worked out without a branch per word. Until the scans cross, each stops at a
-  // word it has not passed and no swap has touched: the left scan at the next word
-  // not above the pivot, the right one at the next not below it. So the k-th swap
-  // exchanges the k-th such word from the left with the k-th from the right, as
-  // long as those two have not crossed. The words are listed a block at a time
-  // from both ends (each word's test moves its list's end, and nothing branches on
-  // it) until a pair crosses or the lists are complete.
-  constexpr int BLOCK = 32;
-  int left_stops[MAX_FACES];   // ascending
-  int right_stops[MAX_FACES];  // descending
-  int left_count = 0, right_count = 0;
-  int left_next = lo, right_next = hi;  // the next word to list on each side
-  int swaps = 0;
+  // Worked out without a branch per word. Each scan's stops are found a block of
+  // 64 words at a time as bits, and the k-th swap exchanges the k-th stop from the
+  // left with the k-th from the right until they cross. A block read after some
+  // swaps may hold words a swap has moved, but only past the other scan's last
+  // swap, where nothing reads them: the words between the two scans are untouched.
+  int left_first = lo, right_last = hi;  // the blocks' ends
+  std::uint64_t left = left_stops(e, lo, std::min(BLOCK, hi - lo + 1), above);
+  std::uint64_t right = right_stops(e, hi, std::min(BLOCK, hi - lo + 1), below);
+  // The next stop of each scan, reading on as its block runs out; -1 past the range.
+  const auto next_left = [&]() {
+    while (left == 0) {
+      left_first += BLOCK;
+      if (left_first > hi) return -1;
+      left = left_stops(e, left_first, std::min(BLOCK, hi - left_first + 1), above);
+    }
+    return left_first + std::countr_zero(left);
+  };
+  const auto next_right = [&]() {
+    while (right == 0) {
+      right_last -= BLOCK;
+      if (right_last < lo) return -1;
+      right = right_stops(e, right_last, std::min(BLOCK, right_last - lo + 1), below);
+    }
+    return right_last - std::countr_zero(right);
+  };
+  // The pivot's word stops both scans, so there is at least one swap.
+  int last_left = 0, last_right = 0;
+  int l, r;
   for (;;) {
-    const int left_end = std::min(left_next + BLOCK, hi + 1);
-    for (int p = left_next; p < left_end; ++p) {
-      left_stops[left_count] = p;
-      left_count += e[p] <= above;
-    }
-    left_next = left_end;
-    const int right_end = std::max(right_next - BLOCK, lo - 1);
-    for (int p = right_next; p > right_end; --p) {
-      right_stops[right_count] = p;
-      right_count += e[p] >= below;
-    }
-    right_next = right_end;
-    const int paired = std::min(left_count, right_count);
-    while (swaps < paired && left_stops[swaps] <= right_stops[swaps]) ++swaps;
-    // Both sides list the same number of words a round, so they are complete together.
-    if (swaps < paired || left_next > hi) break;
+    l = next_left();
+    r = next_right();
+    if (l < 0 || r < 0 || l > r) break;
+    std::swap(e[l], e[r]);
+    last_left = l;
+    last_right = r;
+    left &= left - 1;
+    right &= right - 1;
   }
-  // The pivot's word is in both lists, so there is at least one swap.
-  for (int k = 0; k < swaps; ++k) std::swap(e[left_stops[k]], e[right_stops[k]]);
   // After the last swap the scans step on; if they have not passed each other they
-  // scan once more and stop at their next listed word, or at the word the last swap
-  // moved to their side, whichever comes first.
-  const int last_left = left_stops[swaps - 1];
-  const int last_right = right_stops[swaps - 1];
+  // scan once more and stop at their next stop, or at the word the last swap moved
+  // to their side, whichever comes first.
   int i = last_left + 1;
   int j = last_right - 1;
   if (i <= j) {
-    i = swaps < left_count && left_stops[swaps] < last_right ? left_stops[swaps] : last_right;
-    j = swaps < right_count && right_stops[swaps] > last_left ? right_stops[swaps] : last_left;
+    i = l >= 0 && l < last_right ? l : last_right;
+    j = r >= 0 && r > last_left ? r : last_left;
   }
   SubRanges next;
   if (lo < j) {
@@ -125,7 +199,8 @@ class SmallSorts {
       for (int k = 0; k < n; ++k) patterns *= n;
       sources_[n].resize(static_cast<std::size_t>(patterns) * n);
       for (int pattern = 0; pattern < patterns; ++pattern) {
-        KeyedFace words[LARGEST_FROM_TABLE];
+        KeyedFace storage[SPARE_WORDS + LARGEST_FROM_TABLE + SPARE_WORDS] = {};
+        KeyedFace* const words = storage + SPARE_WORDS;
         for (int k = 0, rest = pattern; k < n; ++k, rest /= n)
           words[k] =
               static_cast<KeyedFace>(static_cast<std::uint32_t>(-(rest % n)) << 16 | static_cast<std::uint32_t>(k));
