@@ -6,6 +6,7 @@
 #include "sharing/work_share.h"
 
 #include <array>
+#include <cstring>
 
 namespace quib {
 
@@ -99,7 +100,9 @@ int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS -
 
 using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16-bit lanes
 
-void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
+// A span of n >= 1 pixels from `out`, with `room` bytes from `out` to the row's end.
+void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u, std::uint16_t v, std::uint16_t du,
+                    std::uint16_t dv) {
   if constexpr (!HOST_HAS_VECTOR_REGISTERS) {
     // Unrolled: spans are short, and the loop's own counting is a large share of a
     // pixel's few instructions.
@@ -116,7 +119,7 @@ void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, 
   // as the accumulators do. texel_offset is the high byte of u with the high byte
   // of v (the row, modulo 128) above it: the odd bytes of the two registers. Each
   // offset is then read and written on its own: a span's pixels lie in no pattern
-  // in the texture, and most spans end before their eighth pixel.
+  // in the texture.
   using PairLanes = std::uint32_t __attribute__((vector_size(16)));
   using ByteLanes = std::uint8_t __attribute__((vector_size(16)));
   constexpr OffsetLanes PAIR_PIXEL = {0, 0, 1, 1, 2, 2, 3, 3};
@@ -128,14 +131,31 @@ void draw_texel_run(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v, 
   const OffsetLanes eight_steps = four_steps + four_steps;
   OffsetLanes first_four = reinterpret_cast<OffsetLanes>(PairLanes{uv, uv, uv, uv}) + steps * PAIR_PIXEL;
   OffsetLanes last_four = first_four + four_steps;
-  for (int first = 0; first < n; first += 8) {
+  for (int first = 0;; first += 8) {
     const ByteLanes high_bytes =
         __builtin_shufflevector(reinterpret_cast<ByteLanes>(first_four), reinterpret_cast<ByteLanes>(last_four), 1, 3,
                                 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     const OffsetLanes offsets = reinterpret_cast<OffsetLanes>(high_bytes) & OFFSET_MASK;
-    const int count = n - first < 8 ? n - first : 8;
+    const int count = n - first;
+    std::uint8_t* group = out + first;
+    if (count > 8) {
 #pragma GCC unroll 8
-    for (int k = 0; k < count; ++k) out[first + k] = texture[offsets[k]];
+      for (int k = 0; k < 8; ++k) group[k] = texture[offsets[k]];
+    } else if (room - first >= 16) {
+      // The last group drawn whole, and the eight bytes after the span's end (still
+      // in the row) put back as they were. Most spans end before their eighth pixel,
+      // and a test of the count at each pixel would be mispredicted at most ends.
+      std::uint64_t after;
+      std::memcpy(&after, group + count, sizeof after);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) group[k] = texture[offsets[k]];
+      std::memcpy(group + count, &after, sizeof after);
+      return;
+    } else {
+#pragma GCC unroll 8
+      for (int k = 0; k < count; ++k) group[k] = texture[offsets[k]];
+      return;
+    }
     first_four += eight_steps;
     last_four += eight_steps;
   }
@@ -198,7 +218,7 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
   if (by_columns) {
     draw_seen_texels(line, left, n, u, v, du, dv, *seen);
   } else {
-    draw_texel_run(line + left, n, u, v, du, dv);
+    draw_texel_run(line + left, n, FRAME_WIDTH - left, u, v, du, dv);
   }
 }
 
