@@ -210,24 +210,34 @@ class SmallSorts {
     }
   }
 
-  // The n words from e, n from 3 to 5.
+  // The n words from e, n from 3 to 5, each size with its own unrolled loops.
   void sort(KeyedFace* e, int n) const {
-    int rank[LARGEST_FROM_TABLE] = {};
-    for (int i = 0; i < n; ++i) {
-      for (int j = i + 1; j < n; ++j) {
+    static_assert(SMALLEST_FROM_TABLE == 3 && LARGEST_FROM_TABLE == 5);
+    switch (n) {
+      case 3: sort_of<3>(e); break;
+      case 4: sort_of<4>(e); break;
+      default: sort_of<5>(e); break;
+    }
+  }
+
+ private:
+  template <int N>
+  void sort_of(KeyedFace* e) const {
+    int rank[N] = {};
+    for (int i = 0; i < N; ++i) {
+      for (int j = i + 1; j < N; ++j) {
         rank[i] += key_of(e[j]) > key_of(e[i]);
         rank[j] += key_of(e[j]) < key_of(e[i]);
       }
     }
     int pattern = 0;
-    for (int k = n - 1; k >= 0; --k) pattern = pattern * n + rank[k];
-    const std::uint8_t* from = &sources_[n][static_cast<std::size_t>(pattern) * n];
-    KeyedFace words[LARGEST_FROM_TABLE];
-    for (int k = 0; k < n; ++k) words[k] = e[from[k]];
-    for (int k = 0; k < n; ++k) e[k] = words[k];
+    for (int k = N - 1; k >= 0; --k) pattern = pattern * N + rank[k];
+    const std::uint8_t* from = &sources_[N][static_cast<std::size_t>(pattern) * N];
+    KeyedFace words[N];
+    for (int k = 0; k < N; ++k) words[k] = e[from[k]];
+    for (int k = 0; k < N; ++k) e[k] = words[k];
   }
 
- private:
   std::vector<std::uint8_t> sources_[LARGEST_FROM_TABLE + 1];
 };
 
