@@ -87,20 +87,28 @@ void prepare_landscape_quads(std::int16_t map_angle) {
 
 namespace {
 
+// Each vertex as a corner of the quads around it: its screen position, and u the
+// texture column, v twice the row. The normal's component along the screen's y
+// axis picks the column, the one along x the row. Made afresh before each drawing.
+Corner vertex_corners[MAX_VERTICES];
+
+void place_vertex_corners() {
+  for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
+    for (int v = first; v <= last; ++v) {
+      const ScreenPoint& s = screen_points[v];
+      const NormalCoords& t = normal_coords[v];
+      vertex_corners[v] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
+    }
+  });
+}
+
 // A quad as drawn. No back-face test: every quad is filled, whatever its winding
 // on the screen.
 DrawnPolygon quad_polygon(int quad) {
   DrawnPolygon p{};
   p.corner_count = QUAD_CORNERS;
   p.shown = true;
-  for (int k = 0; k < QUAD_CORNERS; ++k) {
-    const int v = vertex_of(face_corner(quad, k, QUAD_CORNERS));
-    const ScreenPoint& s = screen_points[v];
-    const NormalCoords& t = normal_coords[v];
-    // u is the texture column, v twice the row: the normal's component along the
-    // screen's y axis picks the column, the one along x the row.
-    p.corners[k] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
-  }
+  for (int k = 0; k < QUAD_CORNERS; ++k) p.corners[k] = vertex_corners[vertex_of(face_corner(quad, k, QUAD_CORNERS))];
   place_polygon(p);
   return p;
 }
@@ -108,6 +116,7 @@ DrawnPolygon quad_polygon(int quad) {
 }  // namespace
 
 void draw_landscape_quads(const SeenPixels* seen) {
+  place_vertex_corners();
   const int quads = quad_count();
   for_bands(0, quads - 1, POLYGONS_PER_BAND, [](int first, int last) {
     for (int position = first; position <= last; ++position)
@@ -117,6 +126,7 @@ void draw_landscape_quads(const SeenPixels* seen) {
 }
 
 void fill_landscape_quad(int quad) {
+  place_vertex_corners();
   const DrawnPolygon p = quad_polygon(quad);
   draw_polygons(&p, 1, back_buffer);
 }
