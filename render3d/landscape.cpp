@@ -87,11 +87,9 @@ void prepare_landscape_quads(std::int16_t map_angle) {
 
 namespace {
 
-// Each vertex as a corner of the quads around it: its screen position, and u the
-// texture column, v twice the row. The normal's component along the screen's y
-// axis picks the column, the one along x the row. Made afresh before each drawing.
-Corner vertex_corners[MAX_VERTICES];
-
+// Each vertex as a corner of the quads around it: u is the texture column, v twice
+// the row. The normal's component along the screen's y axis picks the column, the
+// one along x the row.
 void place_vertex_corners() {
   for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
     for (int v = first; v <= last; ++v) {

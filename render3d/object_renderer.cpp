@@ -13,6 +13,7 @@ namespace quib {
 
 ScreenPoint screen_points[MAX_VERTICES];
 NormalCoords normal_coords[MAX_VERTICES];
+Corner vertex_corners[MAX_VERTICES];
 std::int16_t depth_key[MAX_FACES];
 std::uint16_t face_order[MAX_FACES];
 DrawnPolygon drawn_polygons[MAX_FACES];
@@ -30,14 +31,7 @@ constexpr int VERTICES_PER_BAND = 48;
 // and so, divided by 6, the index of its per-frame results.
 int vertex_of(std::uint16_t corner) { return corner / 6; }
 
-// Texture coordinates from the rotated normal: u = X + 64 is the column, v = Y + 128
-// is twice the row, so the object reflects the middle half of the texture's height.
-Corner corner_of(std::uint16_t corner) {
-  const int i = vertex_of(corner);
-  const ScreenPoint& p = screen_points[i];
-  const NormalCoords& n = normal_coords[i];
-  return {p.sx, p.sy, static_cast<std::int16_t>(n.first + 64), static_cast<std::int16_t>(n.second + 128)};
-}
+Corner corner_of(std::uint16_t corner) { return vertex_corners[vertex_of(corner)]; }
 
 }  // namespace
 
@@ -60,6 +54,10 @@ void render_object(std::uint8_t* destination) {
       const MeshVector n = load_vector(mesh_pointers.normals + 6 * i);
       const Rotated r = rotate_point(n.x, n.y, n.z);
       normal_coords[i] = {r.x, r.y};
+      // Texture coordinates from the rotated normal: u = X + 64 is the column, v = Y +
+      // 128 is twice the row, so the object reflects the middle half of the texture's
+      // height.
+      vertex_corners[i] = {p.sx, p.sy, static_cast<std::int16_t>(r.x + 64), static_cast<std::int16_t>(r.y + 128)};
     }
   });
   for_bands(0, nf - 1, KEYS_PER_BAND, [](int first, int last) {

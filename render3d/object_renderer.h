@@ -19,6 +19,9 @@ struct NormalCoords {
 
 extern ScreenPoint screen_points[MAX_VERTICES];
 extern NormalCoords normal_coords[MAX_VERTICES];
+// Each vertex as a corner of the polygons around it (screen position and texture
+// coordinates): scratch, made afresh from the two arrays above before each drawing.
+extern Corner vertex_corners[MAX_VERTICES];
 extern std::int16_t depth_key[MAX_FACES];
 extern std::uint16_t face_order[MAX_FACES];
 // Items per share of the per-frame loops over faces, each share about a microsecond
