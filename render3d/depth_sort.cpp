@@ -50,17 +50,20 @@ struct SubRanges {
 // Sixteen words a step, each test's lane keeping its own bit, the lanes' OR the
 // step's sixteen bits. The last step reads on past the block (into the spare words
 // at the array's ends) and drops those bits.
+// The helpers below are unused where the host has no vector registers.
 using Words = std::int32_t __attribute__((vector_size(16)));
 
-std::uint64_t low_bits(int count) { return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1; }
+[[maybe_unused]] std::uint64_t low_bits(int count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
 
-[[gnu::always_inline]] inline std::uint32_t or_of_lanes(Words v) {
+[[maybe_unused, gnu::always_inline]] inline std::uint32_t or_of_lanes(Words v) {
   v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
   v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
   return static_cast<std::uint32_t>(v[0]);
 }
 
-Words load_words(const KeyedFace* p) {
+[[maybe_unused]] Words load_words(const KeyedFace* p) {
   Words v;
   std::memcpy(&v, p, sizeof v);
   return v;
