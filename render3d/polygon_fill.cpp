@@ -101,8 +101,10 @@ int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE_ROWS -
 using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16-bit lanes
 
 // A span of n >= 1 pixels from `out`, with `room` bytes from `out` to the row's end.
-void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u, std::uint16_t v, std::uint16_t du,
-                    std::uint16_t dv) {
+// Always inlined into the row's set-up: a call for each span costs about what a
+// short span's pixels do.
+[[gnu::always_inline]] inline void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u,
+                                                  std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
   if constexpr (!HOST_HAS_VECTOR_REGISTERS) {
     // Unrolled: spans are short, and the loop's own counting is a large share of a
     // pixel's few instructions.
