@@ -52,28 +52,32 @@ int scaled(int a, int z) { return mul16(static_cast<std::int16_t>(a), static_cas
 std::int16_t refraction_columns[FRAME_WIDTH];
 std::int16_t refraction_rows[FRAME_HEIGHT];
 
-// The four pixels of M that 4-pixel group g of a screen row shows, as one packed
-// word. The row's W pixel above the group (its first) displaces all four: -16..15 rows.
-std::uint32_t refracted_word(const std::uint8_t* module_memory, const std::uint8_t* feedback, int source_row, int g) {
-  const int d = (feedback[4 * g] >> 1) - 16;
-  const int row_offset = (source_row + d) * FRAME_WIDTH + PICTURE_SHIFT;
+// The four pixels of M that a 4-pixel group of a screen row shows, as one packed
+// word: `feedback` and `columns` from the group's first pixel, `row_start` the offset
+// in M of the row's source row. The row's W pixel above the group (its first)
+// displaces all four: -16..15 rows.
+std::uint32_t refracted_word(const std::uint8_t* module_memory, const std::uint8_t* feedback,
+                             const std::int16_t* columns, int row_start) {
+  const int row_offset = row_start + ((feedback[0] >> 1) - 16) * FRAME_WIDTH;
   std::uint32_t s = 0;
   for (int k = 0; k < 4; ++k) {
     // Modulo 65536: rows just above or below the frame land in M's zero bytes.
-    const auto source = static_cast<std::uint16_t>(row_offset + refraction_columns[4 * g + k]);
+    const auto source = static_cast<std::uint16_t>(row_offset + columns[k]);
     s |= static_cast<std::uint32_t>(module_memory[source]) << (8 * k);
   }
   return s;
 }
 
-// Sixteen pixels of the view's row: about three quarters picture, one quarter feedback.
+// Sixteen pixels of the view's row from x: about three quarters picture, one
+// quarter feedback.
 PackedLanes refracted_lanes(const std::uint8_t* module_memory, const std::uint8_t* feedback, int source_row, int x) {
-  const int g = x / 4;
-  const PackedLanes s{refracted_word(module_memory, feedback, source_row, g),
-                      refracted_word(module_memory, feedback, source_row, g + 1),
-                      refracted_word(module_memory, feedback, source_row, g + 2),
-                      refracted_word(module_memory, feedback, source_row, g + 3)};
-  return average_packed(average_packed(s, load_lanes(feedback + x)), s);
+  const int row_start = source_row * FRAME_WIDTH + PICTURE_SHIFT;
+  const std::uint8_t* f = feedback + x;
+  const std::int16_t* c = refraction_columns + x;
+  const PackedLanes s{
+      refracted_word(module_memory, f, c, row_start), refracted_word(module_memory, f + 4, c + 4, row_start),
+      refracted_word(module_memory, f + 8, c + 8, row_start), refracted_word(module_memory, f + 12, c + 12, row_start)};
+  return average_packed(average_packed(s, load_lanes(f)), s);
 }
 
 void reset_wobble() {
