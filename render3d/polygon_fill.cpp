@@ -339,18 +339,35 @@ const EdgePlan& edge_plan(const DrawnPolygon& polygon) {
   return QUAD_PLANS[direction(0, 1) + 3 * direction(1, 2) + 9 * direction(2, 3) + 27 * direction(3, 0)];
 }
 
-// One side walked down row by row: the edge that holds the current row, its
-// values there and its steps. Only the edge in use is set up.
+// One side's edges from the polygon's top row down, and the row at which each
+// after the first takes over: where two meet at a corner, the row is the
+// later-walked edge's. All of them are set up before the walk: setting each up only
+// when the walk reaches it saves nothing measurable natively and makes the fill
+// about 15 % slower in WebAssembly.
+struct SideChain {
+  EdgeSteps edges[3];
+  int takes_over[3];
+  int count = 0;
+};
+
+SideChain chain_of(const DrawnPolygon& polygon, const SidePlan& side) {
+  SideChain chain;
+  chain.count = side.count;
+  for (int k = 0; k < side.count; ++k) {
+    const SideEdge& e = side.edges[k];
+    chain.edges[k] = edge_steps(polygon.corners[e.upper], polygon.corners[e.lower]);
+    if (k > 0) {
+      const SideEdge& above = side.edges[k - 1];
+      chain.takes_over[k] = polygon.corners[above.lower].sy + (e.order > above.order ? 0 : 1);
+    }
+  }
+  return chain;
+}
+
+// One side walked down row by row: the current edge's values and steps.
 class SideWalk {
  public:
-  SideWalk(const DrawnPolygon& polygon, const SidePlan& side, int row) : polygon_(polygon), side_(side) {
-    // Where two edges meet at a corner, the row is the later-walked edge's.
-    for (int k = 1; k < side.count; ++k) {
-      const SideEdge& above = side.edges[k - 1];
-      takes_over_[k] = polygon.corners[above.lower].sy + (side.edges[k].order > above.order ? 0 : 1);
-    }
-    take(row);
-  }
+  SideWalk(const SideChain& chain, int row) : chain_(chain) { take(row); }
   SideEntry value() const { return value_; }
   int next_change() const { return next_change_; }
   void step() {
@@ -360,20 +377,17 @@ class SideWalk {
   // The edge that holds `row`, from the current one on. An edge of one row's height
   // between two that both win their corners holds no row at all.
   void take(int row) {
-    while (current_ + 1 < side_.count && takes_over_[current_ + 1] <= row) ++current_;
-    const SideEdge& s = side_.edges[current_];
-    const EdgeSteps e = edge_steps(polygon_.corners[s.upper], polygon_.corners[s.lower]);
+    while (current_ + 1 < chain_.count && chain_.takes_over[current_ + 1] <= row) ++current_;
+    const EdgeSteps& e = chain_.edges[current_];
     value_ = e.at(row);
     step_x_ = e.step_x;
     step_u_ = e.step_u;
     step_v_ = e.step_v;
-    next_change_ = current_ + 1 < side_.count ? takes_over_[current_ + 1] : LAST_ROW + 1;
+    next_change_ = current_ + 1 < chain_.count ? chain_.takes_over[current_ + 1] : LAST_ROW + 1;
   }
 
  private:
-  const DrawnPolygon& polygon_;
-  const SidePlan& side_;
-  int takes_over_[3] = {};
+  const SideChain& chain_;
   int current_ = 0;
   int next_change_ = 0;
   SideEntry value_{};
@@ -390,7 +404,8 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
   if (!plan.monotone) return false;
   const int top = polygon.top > first_row ? polygon.top : first_row;
   const int bottom = polygon.bottom < last_row ? polygon.bottom : last_row;
-  SideWalk walk_a(polygon, plan.a, top), walk_b(polygon, plan.b, top);
+  const SideChain chain_a = chain_of(polygon, plan.a), chain_b = chain_of(polygon, plan.b);
+  SideWalk walk_a(chain_a, top), walk_b(chain_b, top);
   const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top;;) {
     side_tables[y] = {walk_a.value(), walk_b.value()};
