@@ -84,9 +84,11 @@ SortedBoth sort_both_ways(const std::vector<std::int16_t>& keys) {
   return {std::vector<std::uint16_t>(face_order, face_order + n), expected};
 }
 
+// The sizes around 64, where a scan's stops run past its first block, and the
+// largest list, whose scans read up to the array's ends.
 TEST(SortFaces, GivesTheOrderOfThePlainRecursiveSort) {
   std::uint32_t seed = 4242;
-  for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 33, 64, 97, 670}) {
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 31, 33, 63, 64, 65, 97, 128, 129, 670, 1200}) {
     // Spread 0: only the keys at the ends of the 16-bit range and around 0.
     for (int spread : {0, 1, 2, 5, 1000}) {
       for (int round = 0; round < 20; ++round) {
