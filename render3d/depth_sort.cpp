@@ -45,12 +45,11 @@ struct SubRanges {
   }
 };
 
-// The stops of up to 64 words as bits, for the left scan (bit k: word first + k is
-// not above the pivot) and the right one (bit k: word last - k is not below it).
-// Sixteen words a step, each test's lane keeping its own bit, the lanes' OR the
-// step's sixteen bits. The last step reads on past the block (into the spare words
-// at the array's ends) and drops those bits.
-// The helpers below are unused where the host has no vector registers.
+// The stops of up to 64 words of a scan as bits, bit k for the k-th word from
+// `start`. Sixteen words a step, each test's lane keeping its own bit, the lanes'
+// OR the step's sixteen bits. The last step reads on past the block (into the spare
+// words at the array's ends) and drops those bits. The helpers below are unused
+// where the host has no vector registers.
 using Words = std::int32_t __attribute__((vector_size(16)));
 
 [[maybe_unused]] std::uint64_t low_bits(int count) {
@@ -69,40 +68,36 @@ using Words = std::int32_t __attribute__((vector_size(16)));
   return v;
 }
 
-std::uint64_t left_stops(const KeyedFace* e, int first, int count, KeyedFace above) {
-  if constexpr (HOST_HAS_VECTOR_REGISTERS) {
-    constexpr Words BIT[4] = {{1, 2, 4, 8}, {16, 32, 64, 128}, {256, 512, 1024, 2048}, {4096, 8192, 16384, 32768}};
-    const Words pivot = Words{} + above;
-    std::uint64_t bits = 0;
-    for (int k = 0; k < count; k += STEP_WORDS) {
-      const KeyedFace* p = e + first + k;
-      const Words lanes = ((load_words(p) <= pivot) & BIT[0]) | ((load_words(p + 4) <= pivot) & BIT[1]) |
-                          ((load_words(p + 8) <= pivot) & BIT[2]) | ((load_words(p + 12) <= pivot) & BIT[3]);
-      bits |= static_cast<std::uint64_t>(or_of_lanes(lanes)) << k;
-    }
-    return bits & low_bits(count);
-  }
-  std::uint64_t bits = 0;
-  for (int k = 0; k < count; ++k) bits |= static_cast<std::uint64_t>(e[first + k] <= above) << k;
-  return bits;
-}
+// Each lane's bit in a step of sixteen words; going down, the lower words take the
+// higher bits.
+constexpr Words UP_BITS[4] = {{1, 2, 4, 8}, {16, 32, 64, 128}, {256, 512, 1024, 2048}, {4096, 8192, 16384, 32768}};
+constexpr Words DOWN_BITS[4] = {{32768, 16384, 8192, 4096}, {2048, 1024, 512, 256}, {128, 64, 32, 16}, {8, 4, 2, 1}};
 
-std::uint64_t right_stops(const KeyedFace* e, int last, int count, KeyedFace below) {
+// Going up from word `start` (the left scan, stopping at words not above `pivot`)
+// or down (the right scan, stopping at words not below it).
+template <bool Down>
+std::uint64_t scan_stops(const KeyedFace* e, int start, int count, KeyedFace pivot) {
+  const auto stops = [](auto words, auto pivots) {
+    if constexpr (Down) {
+      return words >= pivots;
+    } else {
+      return words <= pivots;
+    }
+  };
+  std::uint64_t bits = 0;
   if constexpr (HOST_HAS_VECTOR_REGISTERS) {
-    // The lower words, the higher bits.
-    constexpr Words BIT[4] = {{32768, 16384, 8192, 4096}, {2048, 1024, 512, 256}, {128, 64, 32, 16}, {8, 4, 2, 1}};
-    const Words pivot = Words{} + below;
-    std::uint64_t bits = 0;
+    const auto& bit = Down ? DOWN_BITS : UP_BITS;
+    const Words pivots = Words{} + pivot;
     for (int k = 0; k < count; k += STEP_WORDS) {
-      const KeyedFace* p = e + last - k - (STEP_WORDS - 1);
-      const Words lanes = ((load_words(p) >= pivot) & BIT[0]) | ((load_words(p + 4) >= pivot) & BIT[1]) |
-                          ((load_words(p + 8) >= pivot) & BIT[2]) | ((load_words(p + 12) >= pivot) & BIT[3]);
+      const KeyedFace* p = Down ? e + start - k - (STEP_WORDS - 1) : e + start + k;
+      const Words lanes = (stops(load_words(p), pivots) & bit[0]) | (stops(load_words(p + 4), pivots) & bit[1]) |
+                          (stops(load_words(p + 8), pivots) & bit[2]) | (stops(load_words(p + 12), pivots) & bit[3]);
       bits |= static_cast<std::uint64_t>(or_of_lanes(lanes)) << k;
     }
     return bits & low_bits(count);
   }
-  std::uint64_t bits = 0;
-  for (int k = 0; k < count; ++k) bits |= static_cast<std::uint64_t>(e[last - k] >= below) << k;
+  for (int k = 0; k < count; ++k)
+    bits |= static_cast<std::uint64_t>(stops(e[Down ? start - k : start + k], pivot)) << k;
   return bits;
 }
 
@@ -125,14 +120,14 @@ SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
   // swaps may hold words a swap has moved, but only past the other scan's last
   // swap, where nothing reads them: the words between the two scans are untouched.
   int left_first = lo, right_last = hi;  // the blocks' ends
-  std::uint64_t left = left_stops(e, lo, std::min(BLOCK, hi - lo + 1), above);
-  std::uint64_t right = right_stops(e, hi, std::min(BLOCK, hi - lo + 1), below);
+  std::uint64_t left = scan_stops<false>(e, lo, std::min(BLOCK, hi - lo + 1), above);
+  std::uint64_t right = scan_stops<true>(e, hi, std::min(BLOCK, hi - lo + 1), below);
   // The next stop of each scan, reading on as its block runs out; -1 past the range.
   const auto next_left = [&]() {
     while (left == 0) {
       left_first += BLOCK;
       if (left_first > hi) return -1;
-      left = left_stops(e, left_first, std::min(BLOCK, hi - left_first + 1), above);
+      left = scan_stops<false>(e, left_first, std::min(BLOCK, hi - left_first + 1), above);
     }
     return left_first + std::countr_zero(left);
   };
@@ -140,7 +135,7 @@ SubRanges partition_keyed(KeyedFace* e, int lo, int hi) {
     while (right == 0) {
       right_last -= BLOCK;
       if (right_last < lo) return -1;
-      right = right_stops(e, right_last, std::min(BLOCK, right_last - lo + 1), below);
+      right = scan_stops<true>(e, right_last, std::min(BLOCK, right_last - lo + 1), below);
     }
     return right_last - std::countr_zero(right);
   };
