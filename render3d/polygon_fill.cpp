@@ -227,10 +227,10 @@ void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std:
 }  // namespace
 
 void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen) {
+  const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top; y <= bottom; ++y) {
     if (seen != nullptr && !seen->row[y]) continue;
-    fill_row(destination + y * FRAME_WIDTH, side_tables[y].a, side_tables[y].b, seen,
-             seen != nullptr && seen->few_columns);
+    fill_row(destination + y * FRAME_WIDTH, side_tables[y].a, side_tables[y].b, seen, by_columns);
   }
 }
 
