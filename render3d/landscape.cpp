@@ -120,7 +120,7 @@ void draw_landscape_quads(const SeenPixels* seen) {
     for (int position = first; position <= last; ++position)
       drawn_polygons[position] = quad_polygon(face_order[position]);
   });
-  draw_polygons(drawn_polygons, quads, back_buffer, seen);
+  draw_polygons(drawn_polygons, quads, back_buffer, seen, Overlap::much);
 }
 
 void fill_landscape_quad(int quad) {

@@ -69,11 +69,17 @@ struct DrawnPolygon {
 // Fills in top and bottom, and clears `shown` if the polygon lies wholly above or
 // below the screen, where none of its edges writes anything.
 void place_polygon(DrawnPolygon& polygon);
+// How much of what a list of polygons draws its later polygons draw again: an
+// object's faces turned toward the viewer hardly overlap, a landscape drawn from
+// far to near covers about half of its pixels again.
+enum class Overlap { little, much };
 // Draws the shown polygons in order, each as fill_triangle or a quad fill draws it
 // (edges in order, then spans): every row sees the same edges and spans in the same
 // order, so the rows are shared out over the CPU's cores and the frame and side
-// tables come out as if drawn one polygon after the other.
+// tables come out as if drawn one polygon after the other. With much overlap the
+// polygons are drawn from the last one back, each pixel once, to the same frame and
+// side tables.
 void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination,
-                   const SeenPixels* seen = nullptr);
+                   const SeenPixels* seen = nullptr, Overlap overlap = Overlap::little);
 
 }  // namespace quib

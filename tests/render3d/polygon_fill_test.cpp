@@ -245,23 +245,29 @@ void fill_side_tables_with_earlier_values() {
   for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
 }
 
-// Drawn in bands of rows on several threads, a frame's polygons leave the same
-// frame and the same side tables as drawn one after the other: clipped, mirrored,
-// huge and degenerate ones included, over side tables holding earlier values.
+// Drawn in bands of rows on several threads, in order or from the last polygon
+// back, a frame's polygons leave the same frame and the same side tables as drawn
+// one after the other: clipped, mirrored, huge and degenerate ones included, over
+// side tables holding earlier values.
 TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
   const std::vector<DrawnPolygon> polygons = random_polygons();
-  SideRow tables[2][200];
-  Frame frames[2];
-  for (int run = 0; run < 2; ++run) {
-    set_shared_threads(run == 0 ? 1 : 6);
+  const struct {
+    int threads;
+    Overlap overlap;
+  } runs[] = {{1, Overlap::little}, {6, Overlap::little}, {1, Overlap::much}, {6, Overlap::much}};
+  SideRow tables[4][200];
+  Frame frames[4];
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    set_shared_threads(runs[run].threads);
     fill_side_tables_with_earlier_values();
     frames[run].fill(0);
-    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frames[run].data());
+    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frames[run].data(), nullptr, runs[run].overlap);
     std::memcpy(tables[run], side_tables, sizeof side_tables);
+    EXPECT_EQ(frames[run], frames[0]);
+    EXPECT_EQ(std::memcmp(tables[run], tables[0], sizeof tables[0]), 0);
   }
   EXPECT_GT(drawn(frames[0]), 30000);
-  EXPECT_EQ(frames[0], frames[1]);
-  EXPECT_EQ(std::memcmp(tables[0], tables[1], sizeof tables[0]), 0);
 
   // The triangles of the list, each through fill_triangle, give the same again.
   fill_side_tables_with_earlier_values();
@@ -304,6 +310,12 @@ TEST_F(PolygonFill, PolygonsGiveTheFrameAndSideTablesOfTheirEdgesWalkedThenFille
   add({{200, 150, 0, 0}, {260, 150, 30, 0}, {230, 150, 60, 0}});                    // one row, no edge walked
   add({{300, -40, 0, 0}, {250, 120, 40, 40}, {330, 260, 90, 90}});                  // clipped above, below, right
   for (const DrawnPolygon& p : random_polygons()) polygons.push_back(p);
+  // Last, a tall edge whose x, rounded down at every step, drifts left of both its
+  // corners (to columns 96..98 on the screen), then a quad covering columns 101 to
+  // 199 over it: drawn from the last polygon back, the first one's corners are all
+  // covered, its drifted pixels are not.
+  add({{110, -1500, 0, 0}, {101, 1500, 0, 200}, {112, 1500, 90, 200}});
+  add({{101, -10, 0, 0}, {101, 210, 0, 200}, {199, 210, 90, 200}, {199, -10, 90, 0}});
 
   fill_side_tables_with_earlier_values();
   Frame expected{};
@@ -312,10 +324,13 @@ TEST_F(PolygonFill, PolygonsGiveTheFrameAndSideTablesOfTheirEdgesWalkedThenFille
   std::memcpy(expected_tables, side_tables, sizeof expected_tables);
 
   set_shared_threads(1);
-  fill_side_tables_with_earlier_values();
-  draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data());
-  EXPECT_EQ(frame, expected);
-  EXPECT_EQ(std::memcmp(side_tables, expected_tables, sizeof expected_tables), 0);
+  for (const Overlap overlap : {Overlap::little, Overlap::much}) {
+    fill_side_tables_with_earlier_values();
+    frame.fill(0);
+    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data(), nullptr, overlap);
+    EXPECT_EQ(frame, expected);
+    EXPECT_EQ(std::memcmp(side_tables, expected_tables, sizeof expected_tables), 0);
+  }
 
   // One at a time too, so that a polygon's rows are checked before later ones cover them.
   fill_side_tables_with_earlier_values();
@@ -356,15 +371,17 @@ TEST_F(PolygonFill, OnlyTheSeenPixelsAreFilledAndTheSideTablesEndAsEver) {
       if (col == 0 || col == 319 || (col < 320 && col % block == 1))
         seen.column_list[seen.column_count++] = static_cast<std::int16_t>(col);
     }
-    fill_side_tables_with_earlier_values();
-    frame.fill(0);
-    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data(), &seen);
-    EXPECT_EQ(std::memcmp(side_tables, full_tables, sizeof full_tables), 0);
     std::vector<bool> column_seen(320, !seen.few_columns);
     for (int i = 0; i < seen.column_count; ++i) column_seen[seen.column_list[i]] = true;
-    for (int o = 0; o < 64000; ++o) {
-      const bool is_seen = seen.row[o / 320] && column_seen[o % 320];
-      ASSERT_EQ(frame[o], is_seen ? full[o] : 0) << "row " << o / 320 << " column " << o % 320;
+    for (const Overlap overlap : {Overlap::little, Overlap::much}) {
+      fill_side_tables_with_earlier_values();
+      frame.fill(0);
+      draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frame.data(), &seen, overlap);
+      EXPECT_EQ(std::memcmp(side_tables, full_tables, sizeof full_tables), 0);
+      for (int o = 0; o < 64000; ++o) {
+        const bool is_seen = seen.row[o / 320] && column_seen[o % 320];
+        ASSERT_EQ(frame[o], is_seen ? full[o] : 0) << "row " << o / 320 << " column " << o % 320;
+      }
     }
   }
 }

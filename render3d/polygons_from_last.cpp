@@ -1,0 +1,285 @@
+#include "render3d/polygons_from_last.h"
+
+#include <bit>
+#include <cstring>
+
+#include "render3d/polygon_rows.h"
+
+namespace quib {
+
+using namespace polygon_rows;
+
+namespace {
+
+// The pixels of one row that later polygons cover, a bit each (bit c % 8 of byte
+// c / 8), with room after the last byte for a 64-bit read from any of them.
+constexpr int COVER_BYTES = FRAME_WIDTH / 8;
+struct CoveredRow {
+  std::uint8_t bytes[COVER_BYTES + 8];
+};
+// Up to this many columns are looked up with one 64-bit read from their first
+// column's byte.
+constexpr int COLUMNS_PER_READ = 57;
+
+// Bits 0..count-1, 1 <= count <= 64.
+std::uint64_t low_ones(int count) { return ~std::uint64_t{0} >> (64 - count); }
+// Bits first..last, 0 <= first <= last <= 63.
+std::uint64_t bits_from(int first, int last) { return low_ones(last - first + 1) << first; }
+
+// Columns c..c + count - 1 (count <= COLUMNS_PER_READ) of a row: which are open, as
+// bits from c; from now on all of them are covered.
+std::uint64_t take_open(CoveredRow& row, int c, int count) {
+  std::uint8_t* const at = row.bytes + (c >> 3);
+  std::uint64_t window;
+  std::memcpy(&window, at, sizeof window);
+  const std::uint64_t span = low_ones(count);
+  const std::uint64_t open = span & ~(window >> (c & 7));
+  window |= span << (c & 7);
+  std::memcpy(at, &window, sizeof window);
+  return open;
+}
+
+// Columns first..last of a row all covered (0 <= first <= last <= 319).
+bool all_covered(const CoveredRow& row, int first, int last) {
+  for (int c = first; c <= last; c += COLUMNS_PER_READ) {
+    const int count = last - c + 1 < COLUMNS_PER_READ ? last - c + 1 : COLUMNS_PER_READ;
+    std::uint64_t window;
+    std::memcpy(&window, row.bytes + (c >> 3), sizeof window);
+    if ((low_ones(count) & ~(window >> (c & 7))) != 0) return false;
+  }
+  return true;
+}
+
+// Each run of open columns of a span, `open` holding bit k for column c + k, and
+// s the span's steps at column `left`. Adding its lowest bit clears the lowest run.
+[[gnu::always_inline]] inline void draw_open_runs(std::uint8_t* line, int c, std::uint64_t open, int left,
+                                                  SpanSteps s, const SeenPixels* seen, bool by_columns) {
+  while (open != 0) {
+    const int run_first = std::countr_zero(open);
+    const int from = c + run_first;
+    draw_span_pixels(line, from, std::countr_one(open >> run_first), skip_pixels(s, static_cast<std::uint32_t>(from - left)),
+                     seen, by_columns);
+    open &= open + (open & (~open + 1));
+  }
+}
+
+// One row's span as the in-order filler draws it, only its pixels that are not
+// covered yet; then all of them are.
+[[gnu::always_inline]] inline void fill_open_row(std::uint8_t* line, SideEntry a, SideEntry b, const SeenPixels* seen,
+                                                 bool by_columns, CoveredRow& covered) {
+  const std::int32_t xa = a.x >> 7;
+  const std::int32_t xb = b.x >> 7;
+  const std::int32_t left = xa < xb ? xa : xb;
+  const std::int32_t right = xa < xb ? xb : xa;
+  if (right < 0 || left > LAST_COLUMN) return;
+  const std::int32_t first = left > 0 ? left : 0;
+  const std::int32_t last = right < LAST_COLUMN ? right : LAST_COLUMN;
+  const int count = last - first + 1;
+  // A short span's open columns are found before its set-up, which a wholly
+  // covered span then skips; a long one's a read at a time as it is drawn.
+  const bool short_span = count <= COLUMNS_PER_READ;
+  std::uint64_t open = 0;
+  if (short_span) {
+    open = take_open(covered, first, count);
+    if (open == 0) return;
+  } else if (all_covered(covered, first, last)) {
+    return;
+  }
+  const std::int32_t n = right - left + 1;
+  const bool on_screen = left >= 0 && right <= LAST_COLUMN;
+  const SpanSteps steps =
+      span_steps(a, b, on_screen ? reciprocal_table[n] : reciprocal_of(static_cast<std::uint32_t>(n)));
+  draw_open_runs(line, first, open, left, steps, seen, by_columns);
+  if (short_span) return;
+  for (int c = first; c <= last; c += COLUMNS_PER_READ) {
+    const int part = last - c + 1 < COLUMNS_PER_READ ? last - c + 1 : COLUMNS_PER_READ;
+    draw_open_runs(line, c, take_open(covered, c, part), left, steps, seen, by_columns);
+  }
+}
+
+// A band's state while its polygons are drawn from the last one back. A side table
+// row ends with the value of the last polygon that writes it, so here with the
+// first one that reaches it.
+constexpr std::uint8_t SIDE_A_FINAL = 1, SIDE_B_FINAL = 2, BOTH_SIDES_FINAL = 3;
+constexpr int ROW_WORDS = (LAST_ROW + 64) / 64;
+struct Band {
+  int first_row, last_row;
+  CoveredRow covered[LAST_ROW + 1] = {};
+  std::uint8_t final_sides[LAST_ROW + 1] = {};
+  std::uint64_t open_sides[ROW_WORDS] = {};  // bit y: row y's sides are not both final
+  SideRow at_start[LAST_ROW + 1];            // the side tables as the list found them
+};
+
+bool writes_band(const DrawnPolygon& p, const Band& band) {
+  return p.shown && p.bottom >= band.first_row && p.top <= band.last_row;
+}
+
+// The rows of top..bottom whose sides are not both final, as bits per 64 rows.
+template <class F>
+void for_open_side_rows(const Band& band, int top, int bottom, const F& f) {
+  for (int w = top >> 6; w <= bottom >> 6; ++w) {
+    std::uint64_t rows = band.open_sides[w] & bits_from(w << 6 > top ? 0 : top & 63,
+                                                        (w << 6) + 63 < bottom ? 63 : bottom & 63);
+    for (; rows != 0; rows &= rows - 1) f((w << 6) + std::countr_zero(rows));
+  }
+}
+bool any_open_side_rows(const Band& band, int top, int bottom) {
+  bool any = false;
+  for_open_side_rows(band, top, bottom, [&any](int) { any = true; });
+  return any;
+}
+void mark_final(Band& band, int y, std::uint8_t sides) {
+  band.final_sides[y] |= sides;
+  if (band.final_sides[y] == BOTH_SIDES_FINAL) band.open_sides[y >> 6] &= ~(std::uint64_t{1} << (y & 63));
+}
+
+// True when a monotone polygon has no pixel to draw in rows top..bottom: all of its
+// corners' columns are covered there or off the screen. Its spans lie within those
+// columns: an edge's x starts at its upper corner's and moves toward its lower
+// corner's by steps that never overshoot it, rounded down (each by less than 1/128
+// of a pixel, so by at most dy / 128 pixels over the edge). With corners so far
+// apart that a 16-bit difference wraps, nothing is claimed.
+bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const Band& band, const SeenPixels* seen) {
+  int x0 = p.corners[0].sx, x1 = x0, y0 = p.corners[0].sy, y1 = y0;
+  for (int k = 1; k < p.corner_count; ++k) {
+    const Corner& c = p.corners[k];
+    x0 = c.sx < x0 ? c.sx : x0;
+    x1 = c.sx > x1 ? c.sx : x1;
+    y0 = c.sy < y0 ? c.sy : y0;
+    y1 = c.sy > y1 ? c.sy : y1;
+  }
+  if (x1 - x0 > 32767) return false;
+  x0 -= (y1 - y0 + 127) >> 7;
+  if (x1 < 0 || x0 > LAST_COLUMN) return true;
+  x0 = x0 > 0 ? x0 : 0;
+  x1 = x1 < LAST_COLUMN ? x1 : LAST_COLUMN;
+  for (int y = top; y <= bottom; ++y) {
+    if (seen != nullptr && !seen->row[y]) continue;
+    if (!all_covered(band.covered[y], x0, x1)) return false;
+  }
+  return true;
+}
+
+// A monotone polygon: its side values where they are still open, then, unless
+// nothing of it is left to see, its rows from its edges.
+void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band, std::uint8_t* destination,
+                   const SeenPixels* seen) {
+  const int top = polygon.top > band.first_row ? polygon.top : band.first_row;
+  const int bottom = polygon.bottom < band.last_row ? polygon.bottom : band.last_row;
+  const bool open_sides = any_open_side_rows(band, top, bottom);
+  const bool hidden = hidden_monotone(polygon, top, bottom, band, seen);
+  if (hidden && !open_sides) return;
+  const SideChain chain_a = chain_of(polygon, plan.a), chain_b = chain_of(polygon, plan.b);
+  if (open_sides) {
+    for_open_side_rows(band, top, bottom, [&](int y) {
+      const std::uint8_t f = band.final_sides[y];
+      if ((f & SIDE_A_FINAL) == 0) side_tables[y].a = SideWalk(chain_a, y).value();
+      if ((f & SIDE_B_FINAL) == 0) side_tables[y].b = SideWalk(chain_b, y).value();
+      mark_final(band, y, BOTH_SIDES_FINAL);
+    });
+  }
+  if (hidden) return;
+  SideWalk walk_a(chain_a, top), walk_b(chain_b, top);
+  const bool by_columns = seen != nullptr && seen->few_columns;
+  for (int y = top;;) {
+    if (seen == nullptr || seen->row[y])
+      fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns,
+                    band.covered[y]);
+    if (++y > bottom) break;
+    if (y == walk_a.next_change())
+      walk_a.take(y);
+    else
+      walk_a.step();
+    if (y == walk_b.next_change())
+      walk_b.take(y);
+    else
+      walk_b.step();
+  }
+}
+
+// The value polygon p's walk leaves in row y on side A (down) or B (up): that of the
+// last of its edges in walk order that runs that way through the row. False if none.
+bool walked_value(const DrawnPolygon& p, bool side_a, int y, SideEntry& value) {
+  bool found = false;
+  const int n = p.corner_count;
+  for (int k = 0; k < n; ++k) {
+    const Corner& from = p.corners[k];
+    const Corner& to = p.corners[k + 1 < n ? k + 1 : 0];
+    if (from.sy == to.sy || (to.sy > from.sy) != side_a) continue;
+    const Corner& t = side_a ? from : to;
+    const Corner& b = side_a ? to : from;
+    if (y < t.sy || y > b.sy) continue;
+    value = edge_steps(t, b).at(y);
+    found = true;
+  }
+  return found;
+}
+
+// Row y's side A or B as polygons 0..i-1 leave it.
+SideEntry earlier_value(const DrawnPolygon* polygons, int i, const Band& band, bool side_a, int y) {
+  for (int j = i - 1; j >= 0; --j) {
+    const DrawnPolygon& p = polygons[j];
+    if (!writes_band(p, band) || y < p.top || y > p.bottom) continue;
+    SideEntry value;
+    if (walked_value(p, side_a, y, value)) return value;
+  }
+  return side_a ? band.at_start[y].a : band.at_start[y].b;
+}
+
+// Polygon i, not monotone: its edges walked into rows of its own, the rows they
+// leave taken as the polygons before it leave them, then its spans.
+void draw_walked(const DrawnPolygon* polygons, int i, Band& band, std::uint8_t* destination, const SeenPixels* seen) {
+  const DrawnPolygon& polygon = polygons[i];
+  const int top = polygon.top > band.first_row ? polygon.top : band.first_row;
+  const int bottom = polygon.bottom < band.last_row ? polygon.bottom : band.last_row;
+  SideRow rows[LAST_ROW + 1];
+  std::uint8_t own[LAST_ROW + 1] = {};  // the sides its own edges write
+  const int n = polygon.corner_count;
+  for (int k = 0; k < n; ++k) {
+    const Corner& from = polygon.corners[k];
+    const Corner& to = polygon.corners[k + 1 < n ? k + 1 : 0];
+    if (from.sy == to.sy) continue;
+    const bool down = to.sy > from.sy;
+    const Corner& t = down ? from : to;
+    const Corner& b = down ? to : from;
+    const EdgeSteps e = edge_steps(t, b);
+    for (int y = t.sy > top ? t.sy : top; y <= (b.sy < bottom ? b.sy : bottom); ++y) {
+      (down ? rows[y].a : rows[y].b) = e.at(y);
+      own[y] |= down ? SIDE_A_FINAL : SIDE_B_FINAL;
+    }
+  }
+  const bool by_columns = seen != nullptr && seen->few_columns;
+  for (int y = top; y <= bottom; ++y) {
+    if ((own[y] & SIDE_A_FINAL) == 0) rows[y].a = earlier_value(polygons, i, band, true, y);
+    if ((own[y] & SIDE_B_FINAL) == 0) rows[y].b = earlier_value(polygons, i, band, false, y);
+    const auto newly = static_cast<std::uint8_t>(own[y] & ~band.final_sides[y]);
+    if (newly & SIDE_A_FINAL) side_tables[y].a = rows[y].a;
+    if (newly & SIDE_B_FINAL) side_tables[y].b = rows[y].b;
+    mark_final(band, y, own[y]);
+    if (seen == nullptr || seen->row[y])
+      fill_open_row(destination + y * FRAME_WIDTH, rows[y].a, rows[y].b, seen, by_columns, band.covered[y]);
+  }
+}
+
+}  // namespace
+
+void draw_band_from_last(const DrawnPolygon* polygons, int count, int first_row, int last_row,
+                         std::uint8_t* destination, const SeenPixels* seen) {
+  Band band;
+  band.first_row = first_row;
+  band.last_row = last_row;
+  std::memcpy(&band.at_start[first_row], &side_tables[first_row],
+              sizeof(SideRow) * static_cast<std::size_t>(last_row - first_row + 1));
+  for (int y = first_row; y <= last_row; ++y) band.open_sides[y >> 6] |= std::uint64_t{1} << (y & 63);
+  for (int i = count - 1; i >= 0; --i) {
+    const DrawnPolygon& p = polygons[i];
+    if (!writes_band(p, band)) continue;
+    const EdgePlan& plan = edge_plan(p);
+    if (plan.monotone)
+      draw_monotone(p, plan, band, destination, seen);
+    else
+      draw_walked(polygons, i, band, destination, seen);
+  }
+}
+
+}  // namespace quib
