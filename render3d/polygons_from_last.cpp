@@ -153,10 +153,19 @@ bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const Band& ban
   if (x1 < 0 || x0 > LAST_COLUMN) return true;
   x0 = x0 > 0 ? x0 : 0;
   x1 = x1 < LAST_COLUMN ? x1 : LAST_COLUMN;
-  for (int y = top; y <= bottom; ++y) {
-    if (seen != nullptr && !seen->row[y]) continue;
-    if (!all_covered(band.covered[y], x0, x1)) return false;
+  const auto row_seen = [seen](int y) { return seen == nullptr || seen->row[y]; };
+  if (x1 - x0 < COLUMNS_PER_READ) {
+    // One read a row, the same bits in each.
+    const std::uint64_t columns = low_ones(x1 - x0 + 1);
+    for (int y = top; y <= bottom; ++y) {
+      std::uint64_t window;
+      std::memcpy(&window, band.covered[y].bytes + (x0 >> 3), sizeof window);
+      if ((columns & ~(window >> (x0 & 7))) != 0 && row_seen(y)) return false;
+    }
+    return true;
   }
+  for (int y = top; y <= bottom; ++y)
+    if (row_seen(y) && !all_covered(band.covered[y], x0, x1)) return false;
   return true;
 }
 
