@@ -52,6 +52,23 @@ ZoomTables composed_zoom(std::int16_t f) {
   return composed;
 }
 
+// The longest run of screen columns whose source columns follow one another, as a
+// sharp factor (-128) makes nearly the whole row: drawn as one copy.
+struct ConsecutiveRun {
+  int first = 0, count = 0;
+};
+ConsecutiveRun consecutive_columns(const ZoomTables& t) {
+  ConsecutiveRun longest;
+  for (int first = 0, col = 1; col <= FRAME_WIDTH; ++col) {
+    if (col < FRAME_WIDTH && t.x[col] == t.x[col - 1] + 1) continue;
+    if (col - first > longest.count) longest = {first, col - first};
+    first = col;
+  }
+  return longest;
+}
+// A run this long is copied; a shorter one is gathered with the rest of its row.
+constexpr int COPIED_RUN = 64;
+
 }  // namespace
 
 void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen) {
@@ -71,6 +88,7 @@ void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen) {
 
 void mosaic_present(std::int16_t f) {
   const ZoomTables t = composed_zoom(f);
+  const ConsecutiveRun run = consecutive_columns(t);
   wait_next_retrace();
   std::uint8_t* const screen = pc::video_memory();
   for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [&](int first, int last) {
@@ -82,7 +100,21 @@ void mosaic_present(std::int16_t f) {
         continue;
       }
       const std::uint8_t* line = back_buffer + t.y[row];
-      for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS) store_lanes(out + col, gather_lanes(line, t.x + col));
+      // Groups of columns from `from` up to `to`, the last one ending at `to` or
+      // past it (into the copied run, with the same pixels).
+      const auto gather = [&](int from, int to) {
+        for (int col = from; col < to; col += LANE_PIXELS) {
+          const int group = col < FRAME_WIDTH - LANE_PIXELS ? col : FRAME_WIDTH - LANE_PIXELS;
+          store_lanes(out + group, gather_lanes(line, t.x + group));
+        }
+      };
+      if (run.count < COPIED_RUN) {
+        gather(0, FRAME_WIDTH);
+        continue;
+      }
+      std::memcpy(out + run.first, line + t.x[run.first], static_cast<std::size_t>(run.count));
+      gather(0, run.first);
+      gather(run.first + run.count, FRAME_WIDTH);
     }
   });
 }
