@@ -19,19 +19,21 @@ class ExactDivisor {
     int l = 0;
     while ((std::uint64_t{1} << l) < static_cast<std::uint64_t>(d)) ++l;
     shift_ = 31 + l;
-    multiplier_ = ((std::uint64_t{1} << shift_) + static_cast<std::uint64_t>(d) - 1) / static_cast<std::uint64_t>(d);
+    multiplier_ = static_cast<std::uint32_t>(((std::uint64_t{1} << shift_) + static_cast<std::uint64_t>(d) - 1) /
+                                             static_cast<std::uint64_t>(d));
   }
 
-  // n / d truncated toward zero, for |n| < 2^31.
+  // n / d truncated toward zero, for |n| < 2^31. The product is 32 x 32 bits, which
+  // vector code has.
   std::int32_t divide(std::int32_t n) const {
     const std::int32_t sign = n >> 31;  // 0 or -1
-    const auto magnitude = static_cast<std::uint64_t>(static_cast<std::uint32_t>((n ^ sign) - sign));
-    const auto q = static_cast<std::int32_t>((magnitude * multiplier_) >> shift_);
+    const auto magnitude = static_cast<std::uint32_t>((n ^ sign) - sign);
+    const auto q = static_cast<std::int32_t>((static_cast<std::uint64_t>(magnitude) * multiplier_) >> shift_);
     return (q ^ sign) - sign;
   }
 
  private:
-  std::uint64_t multiplier_;
+  std::uint32_t multiplier_;
   int shift_;
 };
 

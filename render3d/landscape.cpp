@@ -44,34 +44,44 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
   const auto lift = static_cast<std::int16_t>(h >> 3);  // 0..31 rows, before scaling
   const ExactDivisor divide_by_q(q > 0 ? q : 1);
   // 32-bit products (at most 2^30 in size), signed division truncating toward zero.
-  const auto scaled = [q, divide_by_q](std::int16_t a, std::int16_t k) {
-    const std::int32_t product = static_cast<std::int32_t>(a) * k;
-    return static_cast<std::int16_t>(q > 0 ? divide_by_q.divide(product) : product / q);
+  const auto project_chunk = [=](const PointColumns& r, int count, PointColumns& s, const auto& divide) {
+    for (int k = 0; k < count; ++k) {
+      // The bob moves the relief toward the viewer. The scale (d - depth) / q is
+      // linear: a vertex deeper than d is drawn mirrored through the centre
+      // (intended; with d = 20 in scene 4 the lowest parts of the relief do this
+      // while h is small).
+      const std::int16_t depth = sub16(r.z[k], static_cast<std::int16_t>(h));
+      const std::int16_t scale = sub16(d, depth);
+      s.x[k] = add16(static_cast<std::int16_t>(divide(static_cast<std::int32_t>(r.x[k]) * scale)), centre_x);
+      s.y[k] = add16(static_cast<std::int16_t>(divide(static_cast<std::int32_t>(add16(r.y[k], lift)) * scale)),
+                     centre_y);
+      s.z[k] = depth;
+    }
   };
   for_bands(0, n - 1, VERTICES_PER_BAND, [=](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      const MeshVector p = mesh_vertex(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
-      const Rotated r = rotate_point(p.x, p.y, p.z);
-      // The bob moves the relief toward the viewer. The scale (d - depth) / q is
-      // linear: a vertex deeper than d is drawn mirrored through the centre (intended;
-      // with d = 20 in scene 4 the lowest parts of the relief do this while h is small).
-      const std::int16_t depth = sub16(r.z, static_cast<std::int16_t>(h));
-      const std::int16_t k = sub16(d, depth);
-      const std::int16_t y = add16(r.y, lift);
-      screen_points[i] = {add16(scaled(r.x, k), centre_x), add16(scaled(y, k), centre_y), depth};
-    }
+    for_column_chunks(first, last, [=](int chunk, int count) {
+      PointColumns points, r, s;
+      load_columns(mesh_pointers.vertices, chunk, count, points);
+      rotate_columns(points, count, r);
+      if (q > 0)
+        project_chunk(r, count, s, [&divide_by_q](std::int32_t p) { return divide_by_q.divide(p); });
+      else
+        project_chunk(r, count, s, [q](std::int32_t p) { return p / q; });
+      for (int k = 0; k < count; ++k) screen_points[chunk + k] = {s.x[k], s.y[k], s.z[k]};
+    });
   });
 }
 
 void prepare_landscape_quads(std::int16_t map_angle) {
   build_rotation(NORMAL_TURN_X, map_angle, 0);
   for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      const MeshVector v = mesh_normal(static_cast<std::uint16_t>(i * VERTEX_RECORD_BYTES));
-      const Rotated r = rotate_point(v.x, v.y, v.z);
+    for_column_chunks(first, last, [](int chunk, int count) {
+      PointColumns normals, r;
+      load_columns(mesh_pointers.normals, chunk, count, normals);
+      rotate_columns(normals, count, r);
       // The opposite order to the object's: nu (along the screen's y axis) first.
-      normal_coords[i] = {r.y, r.x};
-    }
+      for (int k = 0; k < count; ++k) normal_coords[chunk + k] = {r.y[k], r.x[k]};
+    });
   });
   const int quads = quad_count();
   for_bands(0, quads - 1, KEYS_PER_BAND, [](int first, int last) {

@@ -45,20 +45,26 @@ void render_object(std::uint8_t* destination) {
   const Projection project(OBJECT_D, m.scale_depth, m.centre_x, m.centre_y);
   // Every vertex and face on its own: shared out over the cores.
   for_bands(0, nv - 1, VERTICES_PER_BAND, [&](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      const MeshVector v = load_vector(mesh_pointers.vertices + 6 * i);
-      const Projected p = project(rotate_point(v.x, v.y, v.z));
-      screen_points[i] = {p.sx, p.sy, p.depth};
-      // The normal by the same matrix; only X and Y are used (Z would only say which
-      // way the normal faces, which the back-face test already knows).
-      const MeshVector n = load_vector(mesh_pointers.normals + 6 * i);
-      const Rotated r = rotate_point(n.x, n.y, n.z);
-      normal_coords[i] = {r.x, r.y};
-      // Texture coordinates from the rotated normal: u = X + 64 is the column, v = Y +
-      // 128 is twice the row, so the object reflects the middle half of the texture's
-      // height.
-      vertex_corners[i] = {p.sx, p.sy, static_cast<std::int16_t>(r.x + 64), static_cast<std::int16_t>(r.y + 128)};
-    }
+    for_column_chunks(first, last, [&](int chunk, int count) {
+      PointColumns points, turned, projected, normals;
+      load_columns(mesh_pointers.vertices, chunk, count, points);
+      rotate_columns(points, count, turned);
+      project.project_columns(turned, count, projected);
+      // The normals by the same matrix; only X and Y are used (Z would only say
+      // which way a normal faces, which the back-face test already knows).
+      load_columns(mesh_pointers.normals, chunk, count, points);
+      rotate_columns(points, count, normals);
+      for (int k = 0; k < count; ++k) {
+        const int i = chunk + k;
+        screen_points[i] = {projected.x[k], projected.y[k], projected.z[k]};
+        normal_coords[i] = {normals.x[k], normals.y[k]};
+        // Texture coordinates from the rotated normal: u = X + 64 is the column, v =
+        // Y + 128 is twice the row, so the object reflects the middle half of the
+        // texture's height.
+        vertex_corners[i] = {projected.x[k], projected.y[k], static_cast<std::int16_t>(normals.x[k] + 64),
+                             static_cast<std::int16_t>(normals.y[k] + 128)};
+      }
+    });
   });
   for_bands(0, nf - 1, KEYS_PER_BAND, [](int first, int last) {
     for (int f = first; f <= last; ++f) {

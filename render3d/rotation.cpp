@@ -3,6 +3,7 @@
 #include "core/main_data.h"
 #include "core/tables.h"
 #include "core/word16.h"
+#include "render3d/meshes.h"
 
 namespace quib {
 
@@ -44,6 +45,26 @@ void build_rotation(std::int16_t ax, std::int16_t ay, std::int16_t az) {
   m[6] = sub16(fix_mul(sa, sc), fix_mul(ca_sb, cc));
   m[7] = add16(fix_mul(ca_sb, sc), fix_mul(sa, cc));
   m[8] = fix_mul(ca, cb);
+}
+
+void load_columns(const std::uint8_t* records, int first, int n, PointColumns& out) {
+  const std::uint8_t* record = records + 6 * first;
+  for (int k = 0; k < n; ++k, record += 6) {
+    out.x[k] = load_word(record);
+    out.y[k] = load_word(record + 2);
+    out.z[k] = load_word(record + 4);
+  }
+}
+
+void rotate_columns(const PointColumns& in, int n, PointColumns& out) {
+  const std::int16_t* m = main_data.rotation_matrix;
+  const std::int16_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+  for (int k = 0; k < n; ++k) {
+    const std::int16_t x = in.x[k], y = in.y[k], z = in.z[k];
+    out.x[k] = add16(sub16(fix_mul(m0, x), fix_mul(m1, y)), fix_mul(m2, z));
+    out.y[k] = sub16(add16(fix_mul(m3, x), fix_mul(m4, y)), fix_mul(m5, z));
+    out.z[k] = add16(add16(fix_mul(m6, x), fix_mul(m7, y)), fix_mul(m8, z));
+  }
 }
 
 Projected project_point(Rotated p, std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y) {

@@ -38,6 +38,25 @@ inline Rotated rotate_point(std::int16_t x, std::int16_t y, std::int16_t z) {
   return r;
 }
 
+// Points taken a chunk at a time with their coordinates side by side (all x, then
+// all y, then all z): loops over such columns compile to vector code, the 16-bit
+// products exact as ever.
+struct PointColumns {
+  static constexpr int SIZE = 64;
+  std::int16_t x[SIZE], y[SIZE], z[SIZE];
+};
+// Points first..first + n - 1 (n <= PointColumns::SIZE) of an array of 6-byte
+// records (x, y, z).
+void load_columns(const std::uint8_t* records, int first, int n, PointColumns& out);
+// rotate_point for each of n points.
+void rotate_columns(const PointColumns& in, int n, PointColumns& out);
+// Points first..last a chunk of columns at a time: f(first point, count).
+template <class F>
+void for_column_chunks(int first, int last, const F& f) {
+  for (int chunk = first; chunk <= last; chunk += PointColumns::SIZE)
+    f(chunk, last - chunk + 1 < PointColumns::SIZE ? last - chunk + 1 : PointColumns::SIZE);
+}
+
 // Linear projection: scale (d - z) / (d - e); 1 at depth e, 0 at depth d, mirrored beyond.
 Projected project_point(Rotated p, std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y);
 
@@ -47,6 +66,28 @@ class Projection {
  public:
   Projection(std::int16_t d, std::int16_t e, std::int16_t centre_x, std::int16_t centre_y)
       : d_(d), q_(sub16(d, e)), divisor_(q_ > 0 ? q_ : 1), centre_x_(centre_x), centre_y_(centre_y) {}
+
+  // The same for n points at once, into out (x, y, depth): a loop the compiler
+  // turns into vector code.
+  void project_columns(const PointColumns& points, int n, PointColumns& out) const {
+    if (q_ <= 0) {
+      for (int k = 0; k < n; ++k) {
+        const Projected p = (*this)({points.x[k], points.y[k], points.z[k]});
+        out.x[k] = p.sx;
+        out.y[k] = p.sy;
+        out.z[k] = p.depth;
+      }
+      return;
+    }
+    for (int k = 0; k < n; ++k) {
+      const std::int16_t depth = sub16(d_, points.z[k]);
+      out.x[k] = add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.x[k]) * depth)),
+                       centre_x_);
+      out.y[k] = add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.y[k]) * depth)),
+                       centre_y_);
+      out.z[k] = points.z[k];
+    }
+  }
 
   Projected operator()(Rotated p) const {
     // No caller's d - e is 0 or below: such a pass goes the plain way, guard included.
