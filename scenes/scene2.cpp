@@ -188,12 +188,23 @@ void scene2_compose() {
   const auto [least, most] = std::minmax_element(zoom_x_table, zoom_x_table + FRAME_WIDTH);
   const int first_inside = -PICTURE_SHIFT - *least;
   const int last_inside = FRAME_BYTES - 1 - PICTURE_SHIFT - *most;
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=](int first, int last) {
+  // The groups of columns whose sources follow one another, as most do once the
+  // credits' zoom has settled near full size: read in one piece.
+  bool consecutive[FRAME_WIDTH / LANE_PIXELS];
+  for (int g = 0; g < FRAME_WIDTH / LANE_PIXELS; ++g) {
+    const std::int16_t* columns = zoom_x_table + g * LANE_PIXELS;
+    bool follow = true;
+    for (int k = 1; k < LANE_PIXELS; ++k) follow = follow && columns[k] == columns[0] + k;
+    consecutive[g] = follow;
+  }
+  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=, &consecutive](int first, int last) {
     for (int r = first; r <= last; ++r) {
       const std::uint16_t row = zoom_y_table[r];
       if (row >= first_inside && row <= last_inside) {
         const std::uint8_t* source = picture + row + PICTURE_SHIFT;
-        compose_row(r, screen, [source](int x) { return gather_lanes(source, zoom_x_table + x); });
+        compose_row(r, screen, [source, &consecutive](int x) {
+          return consecutive[x / LANE_PIXELS] ? load_lanes(source + zoom_x_table[x]) : gather_lanes(source, zoom_x_table + x);
+        });
       } else {
         std::uint8_t pixels[FRAME_WIDTH];
         guarded_zoomed_row(row, pixels);
