@@ -7,6 +7,8 @@
 // No key poll: only Esc ends the show early.
 #include "scenes/scene5.h"
 
+#include <cstring>
+
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "core/vga_output.h"
@@ -48,7 +50,14 @@ void scene5_landscape() {
 }
 
 void scene5_compose(const SeenPixels* seen) {
-  copy_frame(back_buffer, picture);
+  if (seen == nullptr) {
+    copy_frame(back_buffer, picture);
+  } else {
+    // The picture under the landscape only in the rows the mosaic reads.
+    for (int row = 0; row < FRAME_HEIGHT; ++row)
+      if (seen->row[row])
+        std::memcpy(back_buffer + row * FRAME_WIDTH, picture + row * FRAME_WIDTH, FRAME_WIDTH);
+  }
   draw_landscape_quads(seen);
 }
 

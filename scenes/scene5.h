@@ -10,8 +10,8 @@
 namespace quib {
 
 void scene5_landscape();  // project and prepare the landscape
-// The picture into back_buffer and the landscape over it (with `seen`, its spans
-// only there).
+// The picture into back_buffer and the landscape over it (with `seen`, both only
+// there: the picture in the seen rows, the landscape's spans in the seen pixels).
 void scene5_compose(const SeenPixels* seen = nullptr);
 // One caption cell further if song_order changed; the current cell blended into
 // back_buffer. True when song_order went back: the music has wrapped past its end.
