@@ -53,8 +53,8 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
       const std::int16_t depth = sub16(r.z[k], static_cast<std::int16_t>(h));
       const std::int16_t scale = sub16(d, depth);
       s.x[k] = add16(static_cast<std::int16_t>(divide(static_cast<std::int32_t>(r.x[k]) * scale)), centre_x);
-      s.y[k] = add16(static_cast<std::int16_t>(divide(static_cast<std::int32_t>(add16(r.y[k], lift)) * scale)),
-                     centre_y);
+      s.y[k] =
+          add16(static_cast<std::int16_t>(divide(static_cast<std::int32_t>(add16(r.y[k], lift)) * scale)), centre_y);
       s.z[k] = depth;
     }
   };

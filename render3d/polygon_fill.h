@@ -79,7 +79,7 @@ enum class Overlap { little, much };
 // tables come out as if drawn one polygon after the other. With much overlap the
 // polygons are drawn from the last one back, each pixel once, to the same frame and
 // side tables.
-void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination,
-                   const SeenPixels* seen = nullptr, Overlap overlap = Overlap::little);
+void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen = nullptr,
+                   Overlap overlap = Overlap::little);
 
 }  // namespace quib

@@ -60,8 +60,8 @@ using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16
 // A span of n >= 1 pixels from `out`, with `room` bytes from `out` to the row's end.
 // Always inlined into the row's set-up: a call for each span costs about what a
 // short span's pixels do.
-[[gnu::always_inline]] inline void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u,
-                                                  std::uint16_t v, std::uint16_t du, std::uint16_t dv) {
+[[gnu::always_inline]] inline void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u, std::uint16_t v,
+                                                  std::uint16_t du, std::uint16_t dv) {
   if constexpr (!HOST_HAS_VECTOR_REGISTERS) {
     // Unrolled: spans are short, and the loop's own counting is a large share of a
     // pixel's few instructions.
@@ -123,7 +123,7 @@ using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16
 // The seen columns of one span: pixel k of it is the one the whole run would draw
 // k pixels on (u + k x du, v + k x dv modulo 2^16).
 inline void draw_seen_texels(std::uint8_t* line, int left, int n, std::uint16_t u, std::uint16_t v, std::uint16_t du,
-                      std::uint16_t dv, const SeenPixels& seen) {
+                             std::uint16_t dv, const SeenPixels& seen) {
   const int end = left + n;
   for (int i = seen.first_listed[left]; i < seen.column_count && seen.column_list[i] < end; ++i) {
     const int c = seen.column_list[i];

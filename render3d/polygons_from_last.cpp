@@ -52,13 +52,13 @@ bool all_covered(const CoveredRow& row, int first, int last) {
 
 // Each run of open columns of a span, `open` holding bit k for column c + k, and
 // s the span's steps at column `left`. Adding its lowest bit clears the lowest run.
-[[gnu::always_inline]] inline void draw_open_runs(std::uint8_t* line, int c, std::uint64_t open, int left,
-                                                  SpanSteps s, const SeenPixels* seen, bool by_columns) {
+[[gnu::always_inline]] inline void draw_open_runs(std::uint8_t* line, int c, std::uint64_t open, int left, SpanSteps s,
+                                                  const SeenPixels* seen, bool by_columns) {
   while (open != 0) {
     const int run_first = std::countr_zero(open);
     const int from = c + run_first;
-    draw_span_pixels(line, from, std::countr_one(open >> run_first), skip_pixels(s, static_cast<std::uint32_t>(from - left)),
-                     seen, by_columns);
+    draw_span_pixels(line, from, std::countr_one(open >> run_first),
+                     skip_pixels(s, static_cast<std::uint32_t>(from - left)), seen, by_columns);
     open &= open + (open & (~open + 1));
   }
 }
@@ -118,8 +118,8 @@ bool writes_band(const DrawnPolygon& p, const Band& band) {
 template <class F>
 void for_open_side_rows(const Band& band, int top, int bottom, const F& f) {
   for (int w = top >> 6; w <= bottom >> 6; ++w) {
-    std::uint64_t rows = band.open_sides[w] & bits_from(w << 6 > top ? 0 : top & 63,
-                                                        (w << 6) + 63 < bottom ? 63 : bottom & 63);
+    std::uint64_t rows =
+        band.open_sides[w] & bits_from(w << 6 > top ? 0 : top & 63, (w << 6) + 63 < bottom ? 63 : bottom & 63);
     for (; rows != 0; rows &= rows - 1) f((w << 6) + std::countr_zero(rows));
   }
 }
@@ -192,8 +192,7 @@ void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band
   const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top;;) {
     if (seen == nullptr || seen->row[y])
-      fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns,
-                    band.covered[y]);
+      fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns, band.covered[y]);
     if (++y > bottom) break;
     if (y == walk_a.next_change())
       walk_a.take(y);

@@ -81,10 +81,10 @@ class Projection {
     }
     for (int k = 0; k < n; ++k) {
       const std::int16_t depth = sub16(d_, points.z[k]);
-      out.x[k] = add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.x[k]) * depth)),
-                       centre_x_);
-      out.y[k] = add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.y[k]) * depth)),
-                       centre_y_);
+      out.x[k] =
+          add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.x[k]) * depth)), centre_x_);
+      out.y[k] =
+          add16(static_cast<std::int16_t>(divisor_.divide(static_cast<std::int32_t>(points.y[k]) * depth)), centre_y_);
       out.z[k] = points.z[k];
     }
   }

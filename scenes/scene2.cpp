@@ -203,7 +203,8 @@ void scene2_compose() {
       if (row >= first_inside && row <= last_inside) {
         const std::uint8_t* source = picture + row + PICTURE_SHIFT;
         compose_row(r, screen, [source, &consecutive](int x) {
-          return consecutive[x / LANE_PIXELS] ? load_lanes(source + zoom_x_table[x]) : gather_lanes(source, zoom_x_table + x);
+          return consecutive[x / LANE_PIXELS] ? load_lanes(source + zoom_x_table[x])
+                                              : gather_lanes(source, zoom_x_table + x);
         });
       } else {
         std::uint8_t pixels[FRAME_WIDTH];

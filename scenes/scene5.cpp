@@ -55,8 +55,7 @@ void scene5_compose(const SeenPixels* seen) {
   } else {
     // The picture under the landscape only in the rows the mosaic reads.
     for (int row = 0; row < FRAME_HEIGHT; ++row)
-      if (seen->row[row])
-        std::memcpy(back_buffer + row * FRAME_WIDTH, picture + row * FRAME_WIDTH, FRAME_WIDTH);
+      if (seen->row[row]) std::memcpy(back_buffer + row * FRAME_WIDTH, picture + row * FRAME_WIDTH, FRAME_WIDTH);
   }
   draw_landscape_quads(seen);
 }
