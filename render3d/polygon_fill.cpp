@@ -10,13 +10,6 @@ SideRow side_tables[200];
 
 using namespace polygon_rows;
 
-namespace {
-
-// 32-bit arithmetic that wraps as the 386's does (computed wide, kept low 32 bits).
-std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-
-}  // namespace
-
 std::uint32_t reciprocal_of(std::uint32_t length) {
   // Deliberate guard: an edge taller or a span wider than 320 has no table entry;
   // the original read past the table. Such lengths get 65536 / k by the table's own
@@ -89,14 +82,6 @@ void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels
     if (seen != nullptr && !seen->row[y]) continue;
     fill_row(destination + y * FRAME_WIDTH, side_tables[y].a, side_tables[y].b, seen, by_columns);
   }
-}
-
-bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2) {
-  // 16-bit differences, 32-bit products. c <= 0 (clockwise or collinear on the
-  // screen) is not drawn.
-  const std::int64_t c = static_cast<std::int64_t>(wrap16(p2.sy - p1.sy)) * wrap16(p0.sx - p1.sx) -
-                         static_cast<std::int64_t>(wrap16(p2.sx - p1.sx)) * wrap16(p0.sy - p1.sy);
-  return wrap32(c) > 0;
 }
 
 void place_polygon(DrawnPolygon& polygon) {

@@ -49,8 +49,16 @@ struct SeenPixels {
 void fill_spans(int top, int bottom, std::uint8_t* destination, const SeenPixels* seen = nullptr);
 
 // Back-face test: true when the corners run counter-clockwise on the screen (y
-// downwards), the only triangles drawn.
-bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2);
+// downwards), the only triangles drawn. Inline: the object tests each of its faces
+// every frame.
+inline bool faces_viewer(const Corner& p0, const Corner& p1, const Corner& p2) {
+  // 16-bit differences, 32-bit products that wrap as the 386's do. c <= 0
+  // (clockwise or collinear on the screen) is not drawn.
+  const auto difference = [](int a, int b) { return static_cast<std::int32_t>(static_cast<std::int16_t>(a - b)); };
+  const auto c = static_cast<std::uint32_t>(difference(p2.sy, p1.sy) * difference(p0.sx, p1.sx)) -
+                 static_cast<std::uint32_t>(difference(p2.sx, p1.sx) * difference(p0.sy, p1.sy));
+  return static_cast<std::int32_t>(c) > 0;
+}
 // Back-face test, the three edges in order, then the spans of the rows on screen.
 void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::uint8_t* destination);
 
