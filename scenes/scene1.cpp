@@ -117,14 +117,25 @@ void scene1_caption() {
 
 void blend_feedback() {
   std::uint8_t* screen = pc::video_memory();
+  // The partner was replaced earlier in this pass (for group 79 it is the first
+  // group of the same row), so the smear runs down and to the left within one
+  // frame. Row 8 reads row 7, which this scene never writes. Groups 0 to 78 need
+  // only the row above: the first 76 go four at a time, their sources gathered.
+  constexpr int LANE_GROUPS = LANE_PIXELS / 4;
+  constexpr int GROUPS_IN_LANES = 79 / LANE_GROUPS * LANE_GROUPS;  // 76
   for (int r = FIRST_ROW; r <= LAST_ROW; ++r) {
-    for (int d = 0; d < 80; ++d) {
+    const auto source = [r](int d) { return load32_at(back_buffer, wobbled_offset(r, d)); };
+    int d = 0;
+    for (; d < GROUPS_IN_LANES; d += LANE_GROUPS) {
       const int o = r * FRAME_WIDTH + 4 * d;
-      const std::uint32_t s = load32_at(back_buffer, wobbled_offset(r, d));
-      // The partner was replaced earlier in this pass (for d = 79 it is the first
-      // group of the same row), so the smear runs down and to the left within one
-      // frame. Row 8 reads row 7, which this scene never writes.
-      const std::uint32_t v = average_packed(s, load_packed(work_buffer + o - SMEAR_OFFSET));
+      const PackedLanes s{source(d), source(d + 1), source(d + 2), source(d + 3)};
+      const PackedLanes v = average_packed(s, load_lanes(work_buffer + o - SMEAR_OFFSET));
+      store_lanes(work_buffer + o, v);
+      store_lanes(screen + o, v);
+    }
+    for (; d < 80; ++d) {
+      const int o = r * FRAME_WIDTH + 4 * d;
+      const std::uint32_t v = average_packed(source(d), load_packed(work_buffer + o - SMEAR_OFFSET));
       store_packed(work_buffer + o, v);
       store_packed(screen + o, v);
     }
