@@ -63,8 +63,30 @@ bool all_covered(const CoveredRow& row, int first, int last) {
   }
 }
 
+// A span longer than one read, taken a read at a time as it is drawn; out of the
+// line of the short spans' code, which most are.
+[[gnu::noinline]] void fill_open_long_row(std::uint8_t* line, SideEntry a, SideEntry b, const SeenPixels* seen,
+                                          bool by_columns, CoveredRow& covered) {
+  const std::int32_t xa = a.x >> 7;
+  const std::int32_t xb = b.x >> 7;
+  const std::int32_t left = xa < xb ? xa : xb;
+  const std::int32_t right = xa < xb ? xb : xa;
+  const std::int32_t first = left > 0 ? left : 0;
+  const std::int32_t last = right < LAST_COLUMN ? right : LAST_COLUMN;
+  if (all_covered(covered, first, last)) return;
+  const std::int32_t n = right - left + 1;
+  const bool on_screen = left >= 0 && right <= LAST_COLUMN;
+  const SpanSteps steps =
+      span_steps(a, b, on_screen ? reciprocal_table[n] : reciprocal_of(static_cast<std::uint32_t>(n)));
+  for (int c = first; c <= last; c += COLUMNS_PER_READ) {
+    const int part = last - c + 1 < COLUMNS_PER_READ ? last - c + 1 : COLUMNS_PER_READ;
+    draw_open_runs(line, c, take_open(covered, c, part), left, steps, seen, by_columns);
+  }
+}
+
 // One row's span as the in-order filler draws it, only its pixels that are not
-// covered yet; then all of them are.
+// covered yet; then all of them are. A short span's open columns are found before
+// its set-up, which a wholly covered span then skips.
 [[gnu::always_inline]] inline void fill_open_row(std::uint8_t* line, SideEntry a, SideEntry b, const SeenPixels* seen,
                                                  bool by_columns, CoveredRow& covered) {
   const std::int32_t xa = a.x >> 7;
@@ -75,26 +97,17 @@ bool all_covered(const CoveredRow& row, int first, int last) {
   const std::int32_t first = left > 0 ? left : 0;
   const std::int32_t last = right < LAST_COLUMN ? right : LAST_COLUMN;
   const int count = last - first + 1;
-  // A short span's open columns are found before its set-up, which a wholly
-  // covered span then skips; a long one's a read at a time as it is drawn.
-  const bool short_span = count <= COLUMNS_PER_READ;
-  std::uint64_t open = 0;
-  if (short_span) {
-    open = take_open(covered, first, count);
-    if (open == 0) return;
-  } else if (all_covered(covered, first, last)) {
+  if (count > COLUMNS_PER_READ) {
+    fill_open_long_row(line, a, b, seen, by_columns, covered);
     return;
   }
+  const std::uint64_t open = take_open(covered, first, count);
+  if (open == 0) return;
   const std::int32_t n = right - left + 1;
   const bool on_screen = left >= 0 && right <= LAST_COLUMN;
   const SpanSteps steps =
       span_steps(a, b, on_screen ? reciprocal_table[n] : reciprocal_of(static_cast<std::uint32_t>(n)));
   draw_open_runs(line, first, open, left, steps, seen, by_columns);
-  if (short_span) return;
-  for (int c = first; c <= last; c += COLUMNS_PER_READ) {
-    const int part = last - c + 1 < COLUMNS_PER_READ ? last - c + 1 : COLUMNS_PER_READ;
-    draw_open_runs(line, c, take_open(covered, c, part), left, steps, seen, by_columns);
-  }
 }
 
 // A band's state while its polygons are drawn from the last one back. A side table
@@ -236,7 +249,9 @@ SideEntry earlier_value(const DrawnPolygon* polygons, int i, const Band& band, b
 
 // Polygon i, not monotone: its edges walked into rows of its own, the rows they
 // leave taken as the polygons before it leave them, then its spans.
-void draw_walked(const DrawnPolygon* polygons, int i, Band& band, std::uint8_t* destination, const SeenPixels* seen) {
+// Out of line: few polygons are not monotone.
+[[gnu::noinline]] void draw_walked(const DrawnPolygon* polygons, int i, Band& band, std::uint8_t* destination,
+                                   const SeenPixels* seen) {
   const DrawnPolygon& polygon = polygons[i];
   const int top = polygon.top > band.first_row ? polygon.top : band.first_row;
   const int bottom = polygon.bottom < band.last_row ? polygon.bottom : band.last_row;
