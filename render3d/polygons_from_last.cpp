@@ -182,6 +182,18 @@ bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const Band& ban
   return true;
 }
 
+// A monotone polygon's side values in the rows of top..bottom whose sides are still
+// open. Out of line: each row is written once a frame.
+[[gnu::noinline]] void write_open_sides(Band& band, int top, int bottom, const SideChain& chain_a,
+                                        const SideChain& chain_b) {
+  for_open_side_rows(band, top, bottom, [&](int y) {
+    const std::uint8_t f = band.final_sides[y];
+    if ((f & SIDE_A_FINAL) == 0) side_tables[y].a = SideWalk(chain_a, y).value();
+    if ((f & SIDE_B_FINAL) == 0) side_tables[y].b = SideWalk(chain_b, y).value();
+    mark_final(band, y, BOTH_SIDES_FINAL);
+  });
+}
+
 // A monotone polygon: its side values where they are still open, then, unless
 // nothing of it is left to see, its rows from its edges.
 void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band, std::uint8_t* destination,
@@ -192,14 +204,7 @@ void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band
   const bool hidden = hidden_monotone(polygon, top, bottom, band, seen);
   if (hidden && !open_sides) return;
   const SideChain chain_a = chain_of(polygon, plan.a), chain_b = chain_of(polygon, plan.b);
-  if (open_sides) {
-    for_open_side_rows(band, top, bottom, [&](int y) {
-      const std::uint8_t f = band.final_sides[y];
-      if ((f & SIDE_A_FINAL) == 0) side_tables[y].a = SideWalk(chain_a, y).value();
-      if ((f & SIDE_B_FINAL) == 0) side_tables[y].b = SideWalk(chain_b, y).value();
-      mark_final(band, y, BOTH_SIDES_FINAL);
-    });
-  }
+  if (open_sides) write_open_sides(band, top, bottom, chain_a, chain_b);
   if (hidden) return;
   SideWalk walk_a(chain_a, top), walk_b(chain_b, top);
   const bool by_columns = seen != nullptr && seen->few_columns;
