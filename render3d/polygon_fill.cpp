@@ -116,14 +116,8 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
     if (seen == nullptr || seen->row[y])
       fill_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns);
     if (++y > bottom) break;
-    if (y == walk_a.next_change())
-      walk_a.take(y);
-    else
-      walk_a.step();
-    if (y == walk_b.next_change())
-      walk_b.take(y);
-    else
-      walk_b.step();
+    walk_a.next_row(y);
+    walk_b.next_row(y);
   }
   return true;
 }

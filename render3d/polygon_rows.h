@@ -281,10 +281,16 @@ class SideWalk {
  public:
   SideWalk(const SideChain& chain, int row) : chain_(chain) { take(row); }
   SideEntry value() const { return value_; }
-  int next_change() const { return next_change_; }
   void step() {
     value_ = {static_cast<std::int32_t>(static_cast<std::uint32_t>(value_.x) + step_x_),
               static_cast<std::int16_t>(value_.u + step_u_), static_cast<std::int16_t>(value_.v + step_v_)};
+  }
+  // On to `row`, the one after the current: a step, or the next edge where it takes over.
+  void next_row(int row) {
+    if (row == next_change_)
+      take(row);
+    else
+      step();
   }
   // The edge that holds `row`, from the current one on. An edge of one row's height
   // between two that both win their corners holds no row at all.

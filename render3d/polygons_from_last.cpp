@@ -212,14 +212,8 @@ void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band
     if (seen == nullptr || seen->row[y])
       fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns, band.covered[y]);
     if (++y > bottom) break;
-    if (y == walk_a.next_change())
-      walk_a.take(y);
-    else
-      walk_a.step();
-    if (y == walk_b.next_change())
-      walk_b.take(y);
-    else
-      walk_b.step();
+    walk_a.next_row(y);
+    walk_b.next_row(y);
   }
 }
 
