@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/output_checks.h"
 #include "app/show_run.h"
+#include "app/snapshot_cache.h"
 #include "app/window_run.h"
 #include "source_commit.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::printf("quib %s\nbuilt from source commit %s\n", QUIB_VERSION, QUIB_SOURCE_COMMIT);
     return 0;
   }
+  if (options->clear_cache) return clear_snapshot_cache();
   if (!options->export_module_file.empty()) return export_embedded_module(options->export_module_file);
   return options->offline() ? run_offline(*options) : run_in_window(*options);
 }

@@ -9,7 +9,7 @@
 namespace quib::app {
 
 const char* const HELP_TEXT =
-    "usage: quib [options]\n"
+    "Usage: quib [OPTION]...\n"
     "\n"
     "Plays the demo in a window with sound. Esc ends it; Alt+Enter or F11 toggles\n"
     "fullscreen; Pause pauses; F1 shows the frame counter; F12 saves a screenshot\n"
@@ -56,6 +56,7 @@ const char* const HELP_TEXT =
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
     "  --no-cache            neither read nor keep snapshots in the cache\n"
     "                        ($XDG_CACHE_HOME/quib, else ~/.cache/quib)\n"
+    "  --clear-cache         remove every snapshot the cache holds and exit\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";
 
@@ -123,11 +124,20 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       out = argv[++i];
       return true;
     };
-    // A file or folder name: an empty one names nothing.
+    // A file or folder name: an empty one names nothing, and one that looks like an
+    // option is most likely a forgotten name (--wav --headless).
     auto name = [&](std::string& out) {
       if (!value(out)) return false;
-      if (out.empty()) error = std::string(arg) + " takes a file name, not ''";
-      return !out.empty();
+      if (out.empty()) {
+        error = std::string(arg) + " takes a file name, not ''";
+        return false;
+      }
+      if (out.size() > 1 && out[0] == '-') {
+        error = std::string(arg) + " takes a file name, not the option-like '" + out + "' (./" + out +
+                " names a file of that name)";
+        return false;
+      }
+      return true;
     };
     auto number = [&](std::int64_t least, std::int64_t most, const char* what, const std::string& note,
                       std::int64_t& out) {
@@ -151,6 +161,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
       o.version = true;
     else if (arg == "--no-cache")
       o.no_cache = true;
+    else if (arg == "--clear-cache")
+      o.clear_cache = true;
     else if (arg == "--headless")
       o.headless = true;
     else if (arg == "--fullscreen")

@@ -35,6 +35,7 @@ struct Options {
   std::string screenshot_file;
   std::optional<StartPoint> start_at;
   bool no_cache = false;
+  bool clear_cache = false;
   bool help = false;
   bool version = false;
 

@@ -66,10 +66,7 @@ void ShowRun::on_join(std::function<void()> joined) {
     joined();
     return;
   }
-  watch_for_start(watch_, *options_.start_at, [this, joined = std::move(joined)] {
-    skip_->reach(machine_);
-    joined();
-  });
+  watch_for_start(watch_, *options_.start_at, [this, joined = std::move(joined)] { skip_->reach(machine_, joined); });
 }
 
 int ShowRun::run() { return machine_.run(&quib::program_entry); }

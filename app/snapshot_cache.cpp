@@ -42,6 +42,22 @@ std::optional<SnapshotPlace> entry_of(const std::filesystem::path& file) {
 
 }  // namespace
 
+int clear_snapshot_cache() {
+  const std::filesystem::path root = cache_root();
+  if (root.empty()) {
+    std::fprintf(stderr, "quib: no cache folder: neither XDG_CACHE_HOME nor HOME names one\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  if (ec) {
+    std::fprintf(stderr, "quib: cannot clear the snapshot cache %s (%s)\n", root.string().c_str(), ec.message().c_str());
+    return 2;
+  }
+  std::printf("quib: cleared the snapshot cache %s\n", root.string().c_str());
+  return 0;
+}
+
 SnapshotCache::SnapshotCache(bool card) : card_(card) {
   const std::filesystem::path root = cache_root();
   if (root.empty()) return;

@@ -21,6 +21,10 @@
 
 namespace quib::app {
 
+// --clear-cache: removes every snapshot folder of every build, and says what it
+// freed on one line; the exit code.
+int clear_snapshot_cache();
+
 class SnapshotCache : public SnapshotStore {
  public:
   explicit SnapshotCache(bool card);

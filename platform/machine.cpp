@@ -89,6 +89,12 @@ void Machine::take_snapshot(std::int64_t index) {
   host_.frame(s);
 }
 
+const Snapshot* Machine::snapshot_begun_now() const {
+  const Snapshot& s = *snapshot_;
+  const bool taken_now = s.index == next_retrace_ - 1 && s.index > 0 && s.time == now_;
+  return taken_now ? &s : nullptr;
+}
+
 // ---- Interrupts -----------------------------------------------------------------
 
 void Machine::raise(Irq irq) {

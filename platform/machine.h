@@ -79,6 +79,9 @@ class Machine {
   bool interrupts_enabled() const { return interrupts_enabled_; }
   std::int64_t dos_clock_ticks() const { return dos_clock_ticks_; }
   int bios_keys_queued() const { return bios_keys_queued_; }
+  // The snapshot of a retrace that began at this very machine time, if the host
+  // wanted it: a viewer who joins here sees that frame first.
+  const Snapshot* snapshot_begun_now() const;
 
   // The machine's state between two of the program's port calls, for snapshots:
   // machine time, the devices (VGA memory and DAC, timer, DOS arena, the card), the

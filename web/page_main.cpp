@@ -120,9 +120,10 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
     pc::page::status("joining at " + start->text() + " ...");
     skip->while_unseen = [&web](pc::Machine& m) { web.while_unseen(m); };
     quib::app::watch_for_start(watch, *start, [&] {
-      skip->reach(machine);
-      joined = true;
-      pc::page::status("");
+      skip->reach(machine, [&] {
+        joined = true;
+        pc::page::status("");
+      });
     });
   }
   // The first frame shown, by retrace and hash, for the tests (the desktop build's

@@ -6,12 +6,15 @@
 
 namespace pc {
 
-void SkipAheadHost::reach(Machine& machine) {
+void SkipAheadHost::reach(Machine& machine, const std::function<void()>& joined) {
   if (reached_) return;
   // The shown host hears the card from this moment on, nothing from before.
   drop_sound(machine);
   if (Gf1* card = machine.gf1()) card->set_unheard(false);
   reached_ = true;
+  joined();
+  if (const Snapshot* begun = machine.snapshot_begun_now(); begun != nullptr && shown_.wants_frames())
+    shown_.frame(*begun);
 }
 
 void SkipAheadHost::paced(Machine& machine, machine_ns now) {

@@ -14,13 +14,17 @@ class SkipAheadHost : public Host {
  public:
   explicit SkipAheadHost(Host& shown) : shown_(shown) {}
 
-  // The start point is here (machine time now): the shown host takes over. Called
-  // from inside the run, by whatever watches for the start (a scene mark, a timer
+  // The start point is here (machine time now): the shown host takes over, once
+  // `joined` has made it ready. A retrace that began at this very moment (a scene
+  // starts at the retrace it waited for) is the first frame it gets. Called from
+  // inside the run, by whatever watches for the start (a scene mark, a timer
   // interrupt).
-  void reach(Machine& machine);
+  void reach(Machine& machine, const std::function<void()>& joined);
   bool reached() const { return reached_; }
 
-  bool wants_frames() const override { return reached_ && shown_.wants_frames(); }
+  // Before the start point the machine still takes each retrace's snapshot, for a
+  // start point that comes at that retrace; none of them is shown.
+  bool wants_frames() const override { return shown_.wants_frames(); }
   void frame(const Snapshot& snapshot) override {
     if (reached_) shown_.frame(snapshot);
   }

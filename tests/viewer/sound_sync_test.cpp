@@ -105,8 +105,7 @@ TEST(SoundSync, ARecordingJoinedMidFrameStartsItsSoundAtItsFirstFrame) {
   int ticks = 0;
   machine.after_timer_interrupt = [&] {
     if (++ticks != 7) return;
-    skip.reach(machine);
-    recorder.begin(machine.now());
+    skip.reach(machine, [&] { recorder.begin(machine.now()); });
   };
   offline.on_frame = [&](const pc::Snapshot& s) { recorder.frame(s); };
   offline.on_paced = [&](pc::Machine&) {

@@ -27,7 +27,7 @@ struct StartCase {
   const char* name;
   const char* where;
   int esc_at_ms;
-  const char* first_frame;  // the first retrace after the start point
+  const char* first_frame;  // the first retrace at or after the start point
 };
 
 class StartAt : public ::testing::TestWithParam<StartCase> {};
@@ -54,10 +54,10 @@ TEST_P(StartAt, FramesFromTheStartPointOnAreTheFullRunsFrames) {
   }
 }
 
-// Scene 2 begins at 14.553 s, just after retrace 1020 began; song position 8 at
-// 23.059 s, in retrace 1616. Every tenth frame is saved.
+// Scene 2 begins at 14.553 s, at the retrace it waited for, 1020, which it shows
+// first; song position 8 at 23.059 s, in retrace 1616. Every tenth frame is saved.
 INSTANTIATE_TEST_SUITE_P(Points, StartAt,
-                         ::testing::Values(StartCase{"scene", "2", 15000, "frame_001030.png"},
+                         ::testing::Values(StartCase{"scene", "2", 15000, "frame_001020.png"},
                                            StartCase{"order", "order:8", 23400, "frame_001620.png"}),
                          [](const auto& point) { return std::string(point.param.name); });
 

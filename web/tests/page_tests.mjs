@@ -245,7 +245,8 @@ try {
     await page.close();
   }
   {
-    // Joining at scene 4: the first frame shown is the full run's frame there.
+    // Joining at scene 4: the first frame shown is the full run's frame there, the
+    // retrace at which the scene begins.
     const scene4 = timeline.find((e) => e.event === 'scene' && e.scene === 4);
     const page = await openPage('#scene=4');
     const started = Date.now();
@@ -254,8 +255,8 @@ try {
     const joinSeconds = (Date.now() - started) / 1000;
     const expected = expectedFrames[first.retrace - 1];
     check('#scene=4 joins at scene 4 with the full run\'s frame',
-          first.retrace > scene4.frame && first.retrace <= scene4.frame + 2 && first.hash === expected,
-          `first frame ${first.retrace} (scene 4 begins after ${scene4.frame}), hash ${first.hash}`);
+          first.retrace === scene4.frame && first.hash === expected,
+          `first frame ${first.retrace} (scene 4 begins at ${scene4.frame}), hash ${first.hash}`);
     if (bench) console.log(`     joining scene 4: ${joinSeconds.toFixed(2)} s to the first frame`);
     await page.close();
   }
