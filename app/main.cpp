@@ -1,5 +1,6 @@
 // quib: the demo on an emulated PC. Reads the command line and hands it to the
 // mode asked for; returns its exit code.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace {
 
 int export_embedded_module(const std::string& path) {
   std::string error;
-  if (!quib::app::check_outputs({{"--export-module", path}}, error) || !quib::app::export_module(path, error))
+  if (!quib::app::check_outputs({{"--export-module", path, false, true}}, error) || !quib::app::export_module(path, error))
     return quib::app::fail(error);
   return 0;
 }
@@ -25,6 +26,9 @@ int export_embedded_module(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace quib::app;
+  // A reader that goes away (a pipe closed early) is a failed write, which every
+  // output reports on one line, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   const auto options = parse_options(argc, argv, error);
   if (!options) return fail(error);

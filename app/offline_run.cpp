@@ -1,6 +1,7 @@
 #include "app/offline_run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/hosts/offline_host.h"
 #include "platform/hosts/output_file.h"
 #include "platform/hosts/screenshot.h"
+#include "platform/hosts/unfinished_files.h"
 #include "platform/hosts/video_recorder.h"
 #include "platform/hosts/wav_writer.h"
 #include "sharing/work_share.h"
@@ -49,6 +51,11 @@ std::string show_time(pc::machine_ns t) {
 class OfflineRun {
  public:
   explicit OfflineRun(const Options& options) : o_(options) {}
+  ~OfflineRun() {
+    for (const int slot : unfinished_) pc::drop_unfinished_file(slot);
+  }
+  OfflineRun(const OfflineRun&) = delete;
+  OfflineRun& operator=(const OfflineRun&) = delete;
 
   // Checks and opens every output; an exit code when one is refused.
   std::optional<int> open_outputs();
@@ -59,6 +66,7 @@ class OfflineRun {
   void pass_sound_on(pc::OfflineHost& host);
   void watch_for_stop(pc::Machine& machine, const pc::OfflineHost& host);
   int finish(ShowRun& run, pc::OfflineHost& host, int code);
+  void say_what_was_recorded(pc::machine_ns ended_at) const;
   int refuse(const std::string& why) const;
 
   bool recording() const { return !o_.record_file.empty(); }
@@ -68,6 +76,7 @@ class OfflineRun {
   const Options& o_;
   // Ctrl+C, SIGTERM, SIGHUP and Esc at the terminal, heard from the checks on.
   StopRequests stop_;
+  std::vector<int> unfinished_;  // the outputs' temporaries, for a second signal
   std::string error_;
   pc::VideoRecorder recorder_;
   TimelineWriter timeline_;
@@ -88,7 +97,8 @@ std::optional<int> OfflineRun::open_outputs() {
   if (!outputs) return fail(error_);
   for (const pc::OutputTarget& output : *outputs) {
     if (output.standard_output) pc::keep_standard_output_for_data();
-    if (!output.direct()) stop_.add_file_to_remove(output.temporary);
+    // The recording's temporary is FFmpeg's to write, so held here, before it exists.
+    if (!output.direct()) unfinished_.push_back(pc::add_unfinished_file(output.temporary));
   }
   // Opening a FIFO waits for its reader, where a stop can come.
   if (recording() &&
@@ -97,6 +107,7 @@ std::optional<int> OfflineRun::open_outputs() {
     return refuse(error_);
   if (timeline_wanted() && !timeline_.open(o_.timeline_file, error_)) return refuse(error_);
   if (wav_wanted() && !wav_.open(o_.wav_file, pc::VideoRecorder::SOUND_RATE, error_)) return refuse(error_);
+  if (!o_.frames_dir.empty() && !make_frames_folder(o_.frames_dir, error_)) return refuse(error_);
   return std::nullopt;
 }
 
@@ -156,6 +167,22 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   };
 }
 
+// One line on the finished file: where it is, what of the show it holds, its size.
+void OfflineRun::say_what_was_recorded(pc::machine_ns ended_at) const {
+  std::error_code ec;
+  const auto bytes = std::filesystem::is_regular_file(o_.record_file, ec) ? std::filesystem::file_size(o_.record_file, ec) : 0;
+  char size[32] = "";
+  if (bytes > 0) std::snprintf(size, sizeof size, ", %.1f MB", static_cast<double>(bytes) / 1e6);
+  const std::string from = show_time(recorder_.first_frame_time()), to = show_time(ended_at);
+  const auto frames = static_cast<long long>(recorder_.frames_written());
+  if (stopping_)
+    std::fprintf(stderr, "quib: recording stopped at %s of the show; %s keeps %s to %s (%lld frames%s)\n", to.c_str(),
+                 o_.record_file.c_str(), from.c_str(), to.c_str(), frames, size);
+  else
+    std::fprintf(stderr, "quib: recorded %s: %s to %s of the show (%s long), %lld frames%s\n", o_.record_file.c_str(),
+                 from.c_str(), to.c_str(), show_time(ended_at - recorder_.first_frame_time()).c_str(), frames, size);
+}
+
 int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
   pc::Machine& machine = run.machine();
   const pc::machine_ns ended_at = machine.now();
@@ -174,13 +201,10 @@ int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
     // Nothing to record: the unfinished file goes with the recorder.
     status = fail("nothing recorded: the show ended before " + o_.start_at->text());
   } else if (recording()) {
-    if (!recorder_.finish(ended_at, error_)) {
+    if (!recorder_.finish(ended_at, error_))
       status = fail(error_);
-    } else if (stopping_) {
-      std::fprintf(stderr, "quib: recording stopped at %s of the show; %s keeps %s to %s (%lld frames)\n",
-                   show_time(ended_at).c_str(), o_.record_file.c_str(), show_time(recorder_.first_frame_time()).c_str(),
-                   show_time(ended_at).c_str(), static_cast<long long>(recorder_.frames_written()));
-    }
+    else
+      say_what_was_recorded(ended_at);
   }
   if (screenshot_) {
     if (pc::write_screenshot(*screenshot_, o_.screenshot_file, error_))

@@ -54,6 +54,7 @@ const char* const HELP_TEXT =
     "                        any offline run, keeping what it made; a second\n"
     "                        signal ends it at once, removing unfinished files)\n"
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
+    "                        (- for standard output)\n"
     "  --no-cache            neither read nor keep snapshots in the cache\n"
     "                        ($XDG_CACHE_HOME/quib, else ~/.cache/quib)\n"
     "  --clear-cache         remove every snapshot the cache holds and exit\n"

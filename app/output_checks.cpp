@@ -51,17 +51,33 @@ std::vector<Identity> inputs() {
   return read;
 }
 
+// An existing folder is tried with a probe file; one still to be made needs its
+// nearest existing parent to be a folder it can write in. Nothing is made here:
+// the folder comes once every check of the run has passed (make_frames_folder).
 bool check_writable_folder(const std::string& folder, std::string& error) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  const std::string probe = folder + "/.quib-write-test";
-  std::FILE* f = std::fopen(probe.c_str(), "w");
-  if (f == nullptr) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
+  fs::path at = fs::absolute(folder, ec);
+  for (std::error_code missing; at.has_relative_path() && !fs::exists(fs::symlink_status(at, missing));)
+    at = at.parent_path();
+  if (fs::is_directory(at, ec) && fs::equivalent(at, fs::absolute(folder, ec), ec)) {
+    const std::string probe = folder + "/.quib-write-test";
+    std::FILE* f = std::fopen(probe.c_str(), "w");
+    if (f == nullptr) {
+      error = "cannot write in " + folder + ": " + std::strerror(errno);
+      return false;
+    }
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return true;
+  }
+  if (!fs::is_directory(at, ec)) {
+    error = "cannot save frames in " + folder + ": " + at.string() + " is not a folder";
     return false;
   }
-  std::fclose(f);
-  std::remove(probe.c_str());
+  if (::access(at.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot make " + folder + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -148,7 +164,7 @@ std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<Pla
     }
     ids.push_back(*id);
   }
-  // Only now anything is made: the probes, and the frames folder.
+  // Only now anything is tried: the probes, each removed at once.
   std::size_t file = 0;
   for (const PlannedOutput& output : outputs) {
     const bool writable =
@@ -156,6 +172,14 @@ std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<Pla
     if (!writable) return std::nullopt;
   }
   return targets;
+}
+
+bool make_frames_folder(const std::string& folder, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!ec) return true;
+  error = "cannot make " + folder + ": " + ec.message();
+  return false;
 }
 
 }  // namespace quib::app

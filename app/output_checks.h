@@ -21,7 +21,10 @@ struct PlannedOutput {
 // a folder where a file is wanted and the reverse, an output that is also what the
 // run reads (the executable, standard input), and what cannot be written. Returns
 // the file outputs' targets, in the order given (folders left out).
+// Nothing is made: the frames folder neither, which make_frames_folder makes once
+// every other output of the run has opened.
 std::optional<std::vector<pc::OutputTarget>> check_outputs(const std::vector<PlannedOutput>& outputs,
                                                            std::string& error);
+bool make_frames_folder(const std::string& folder, std::string& error);
 
 }  // namespace quib::app

@@ -5,8 +5,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <iterator>
+
+#include "platform/hosts/unfinished_files.h"
 
 namespace quib::app {
 
@@ -21,10 +22,6 @@ constexpr std::size_t STOP_SIGNAL_COUNT = std::size(STOP_SIGNALS);
 std::atomic<int> signal_count{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 bool key_pressed = false;
-// The handler may only read these: fixed buffers, filled before the run.
-constexpr std::sig_atomic_t MOST_FILES = 8;
-char files_to_remove[MOST_FILES][4096] = {};
-volatile std::sig_atomic_t file_count = 0;
 
 struct termios saved_terminal {};
 bool terminal_changed = false;
@@ -34,7 +31,7 @@ struct sigaction saved_pipe {};
 extern "C" void on_stop_signal(int) {
   if (signal_count.fetch_add(1) + 1 >= 2) {
     // Only async-signal-safe calls here.
-    for (std::sig_atomic_t i = 0; i < file_count; ++i) ::unlink(files_to_remove[i]);
+    pc::remove_unfinished_files_now();
     if (terminal_changed) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
     ::_exit(130);
   }
@@ -45,7 +42,6 @@ extern "C" void on_stop_signal(int) {
 StopRequests::StopRequests() {
   signal_count = 0;
   key_pressed = false;
-  file_count = 0;
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
@@ -72,7 +68,6 @@ StopRequests::~StopRequests() {
   terminal_changed = false;
   for (std::size_t i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &saved_actions[i], nullptr);
   sigaction(SIGPIPE, &saved_pipe, nullptr);
-  file_count = 0;
 }
 
 bool StopRequests::requested() {
@@ -87,11 +82,5 @@ bool StopRequests::requested() {
 }
 
 bool StopRequests::by_signal() const { return signal_count > 0; }
-
-void StopRequests::add_file_to_remove(const std::string& path) {
-  if (file_count == MOST_FILES || path.size() >= sizeof files_to_remove[0]) return;
-  std::strncpy(files_to_remove[file_count], path.c_str(), sizeof files_to_remove[0] - 1);
-  file_count = file_count + 1;  // only once the name is whole
-}
 
 }  // namespace quib::app

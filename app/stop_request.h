@@ -2,10 +2,8 @@
 // closed terminal), or Esc typed on the terminal. The run then ends as if Esc were
 // pressed on the emulated keyboard, so the program shuts down normally and every
 // output is completed. A second signal ends the process at once, removing the
-// files being written.
+// files being written (every temporary held in platform/hosts/unfinished_files.h).
 #pragma once
-
-#include <string>
 
 namespace quib::app {
 
@@ -22,8 +20,6 @@ class StopRequests {
   bool requested();
   // By a signal rather than a key.
   bool by_signal() const;
-  // A file a second signal removes (a temporary not yet given its name).
-  void add_file_to_remove(const std::string& path);
 };
 
 }  // namespace quib::app

@@ -13,6 +13,8 @@ int run_in_window(const Options& options) {
   pc::LiveHost window(
       pc::LiveHost::Options{options.fullscreen, !options.no_sound, options.volume_db, options.frame_blend});
   if (!window.ok()) return fail(window.error());
+  if (!options.no_cache && !SnapshotCache::for_runs(!options.no_sound).usable())
+    window.notify("the snapshot cache cannot be used: seeking is slower");
   Options asked = options;
   ShowMap map;
   // Beside the cache, which has one every few seconds; half the page's budget, as

@@ -1,19 +1,23 @@
 #include "platform/hosts/live_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "platform/hosts/live_pacing.h"
 #include "platform/hosts/scancodes.h"
 #include "platform/hosts/screenshot.h"
 #include "platform/hosts/snapshot_rgb.h"
+#include "platform/hosts/text_band.h"
 #include "platform/hosts/text_font.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -126,19 +130,29 @@ LiveHost::LiveHost(Options options)
 }
 
 void LiveHost::open_sound() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "quib: no sound device (%s); playing silently\n", SDL_GetError());
-    return;
+  // The sound library's own complaints (a missing card, a missing server) would
+  // crowd the terminal: held back while the device is sought, ours says it once.
+  const int terminal = ::dup(STDERR_FILENO);
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (terminal >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) ::close(nowhere);
+  bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (opened) {
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    opened = audio_device_ != 0;
   }
-  SDL_AudioSpec want{};
-  want.freq = 48000;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 512;
-  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (audio_device_ == 0) {
+  if (terminal >= 0) {
+    ::dup2(terminal, STDERR_FILENO);
+    ::close(terminal);
+  }
+  if (!opened) {
     std::fprintf(stderr, "quib: no sound device (%s); playing silently\n", SDL_GetError());
-    return;
+    notify("no sound device: playing silently");
   }
   // The device starts once the queue is full (queue_sound): playing from the first
   // few milliseconds of sound would run dry at once.
@@ -318,6 +332,7 @@ void LiveHost::present() {
   shown_any_ = true;
   present_rgb(screen_, sharp_, picture_.data(), SCREEN_WIDTH * 3);
   if (show_counter_) draw_overlay(shown_);
+  draw_notice();
   draw_seek_bar();
   SDL_RenderPresent(renderer_);
 }
@@ -348,36 +363,34 @@ void LiveHost::present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::u
 }
 
 void LiveHost::draw_overlay(const Snapshot& snapshot) {
-  if (overlay_ == nullptr) return;
   char line[OVERLAY_COLUMNS + 1];
   const long long ms = snapshot.time / NS_PER_MS;
   std::snprintf(line, sizeof line, " frame %lld  %lld:%02lld.%03lld%s ", static_cast<long long>(snapshot.index),
                 ms / 60000, ms / 1000 % 60, ms % 1000, paused_ ? "  paused" : "");
-  const int columns = static_cast<int>(std::strlen(line));
-  // Light grey on a translucent black band, as wide as the text.
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(OVERLAY_WIDTH * OVERLAY_HEIGHT), 0);
-  for (int y = 0; y < OVERLAY_HEIGHT; ++y) {
-    for (int c = 0; c < columns; ++c) {
-      const TextGlyph& glyph = text_glyph(static_cast<unsigned char>(line[c]));
-      for (int x = 0; x < TEXT_GLYPH_WIDTH; ++x) {
-        const bool ink = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
-        // RGBA32 is R, G, B, A in memory order.
-        std::uint8_t* p = reinterpret_cast<std::uint8_t*>(
-            &pixels[static_cast<std::size_t>(y * OVERLAY_WIDTH + c * TEXT_GLYPH_WIDTH + x)]);
-        p[0] = p[1] = p[2] = ink ? 0xEE : 0x00;
-        p[3] = ink ? 0xFF : 0xA0;
-      }
-    }
-  }
+  draw_text_line(line, false);
+}
+
+void LiveHost::draw_notice() {
+  const std::string line = notice_.at(wall_ns());
+  if (!line.empty()) draw_text_line(" " + line + " ", true);
+}
+
+void LiveHost::draw_text_line(std::string_view line, bool at_bottom) {
+  if (overlay_ == nullptr) return;
+  std::vector<std::uint32_t> pixels;
+  const int width = draw_text_band(line, OVERLAY_WIDTH, pixels);
   SDL_UpdateTexture(overlay_, nullptr, pixels.data(), OVERLAY_WIDTH * 4);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   // Twice the font's size on a 1280-wide window; never smaller than the font.
   const int scale = std::max(1, w / 640);
-  const SDL_Rect from{0, 0, columns * TEXT_GLYPH_WIDTH, OVERLAY_HEIGHT};
-  const SDL_Rect to{8 * scale, 8 * scale, from.w * scale, from.h * scale};
+  const SDL_Rect from{0, 0, width, OVERLAY_HEIGHT};
+  const int y = at_bottom ? h - (8 + OVERLAY_HEIGHT) * scale : 8 * scale;
+  const SDL_Rect to{8 * scale, y, from.w * scale, from.h * scale};
   SDL_RenderCopy(renderer_, overlay_, &from, &to);
 }
+
+void LiveHost::notify(std::string line) { notice_.post(std::move(line), wall_ns()); }
 
 void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   if (!paused_) return;
@@ -406,12 +419,15 @@ void LiveHost::save_screenshot() {
   // that neither the picture nor the sound waits for them.
   if (screenshot_writer_.joinable()) screenshot_writer_.join();
   const std::string path = next_screenshot_name(".");
-  screenshot_writer_ = std::thread([path, snapshot = shown_] {
+  screenshot_writer_ = std::thread([this, path, snapshot = shown_] {
     std::string error;
-    if (write_screenshot(snapshot, path, error))
+    if (write_screenshot(snapshot, path, error)) {
       std::fprintf(stderr, "quib: saved %s (frame %lld)\n", path.c_str(), static_cast<long long>(snapshot.index));
-    else
+      notify("saved " + std::filesystem::path(path).filename().string());
+    } else {
       std::fprintf(stderr, "quib: %s\n", error.c_str());
+      notify(error);
+    }
   });
 }
 

@@ -27,6 +27,7 @@
 #include "platform/hosts/seek_bar.h"
 #include "platform/hosts/seek_request.h"
 #include "platform/hosts/text_screen.h"
+#include "platform/hosts/window_notice.h"
 #include "platform/line_out.h"
 #include "platform/resampler.h"
 
@@ -60,6 +61,8 @@ class LiveHost : public Host {
   void while_unseen(Machine& machine);
   // To the terminal, and onto the text screen shown at the end.
   void print(std::string_view text) override;
+  // A line shown on the picture for a few seconds (and never recorded).
+  void notify(std::string line);
 
   // Seeking: Left and Right (5 s back or on), Page Up and Page Down (a song
   // position), Home (the start), 1 to 5 (a scene's start) throw a SeekRequest
@@ -94,6 +97,8 @@ class LiveHost : public Host {
   void set_fullscreen(bool on);
   void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
+  void draw_notice();
+  void draw_text_line(std::string_view line, bool at_bottom);
   void draw_seek_bar();
   // The seek an SDL scancode asks for, from machine time `from`; nothing for other keys.
   static std::optional<SeekRequest> seek_for_key(int scancode, machine_ns from);
@@ -142,6 +147,7 @@ class LiveHost : public Host {
   bool window_closed_ = false;
   bool shown_any_ = false;
   TextScreen text_screen_;
+  WindowNotice notice_;
   std::thread screenshot_writer_;  // the last F12's file, written beside the show
 
   std::optional<SeekRequest> seek_wanted_;

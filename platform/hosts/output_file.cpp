@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/hosts/unfinished_files.h"
+
 namespace pc {
 
 namespace {
@@ -99,6 +101,7 @@ bool OutputFile::open(const std::string& name, std::string& error) {
     stream_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (stream_ == nullptr && fd >= 0) ::close(fd);
   } else {
+    if (!target_.direct()) unfinished_slot_ = add_unfinished_file(target_.temporary);
     stream_ = std::fopen(target_.direct() ? target_.name.c_str() : target_.temporary.c_str(), "wb");
   }
   if (stream_ == nullptr) {
@@ -133,18 +136,22 @@ bool OutputFile::commit(std::string& error) {
   stream_ = nullptr;
   const OutputTarget target = target_;
   target_ = {};  // closed: whatever happens now, nothing is left to discard
+  bool placed = false;
   if (failed_before || !flushed || !closed) {
     error = cannot_write(target.name, reason != 0 ? std::strerror(reason) : "a write failed");
     if (!target.direct()) std::remove(target.temporary.c_str());
-    return false;
+  } else {
+    placed = place_output(target, error);
   }
-  return place_output(target, error);
+  drop_unfinished_file(std::exchange(unfinished_slot_, -1));
+  return placed;
 }
 
 void OutputFile::discard() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   if (!target_.direct()) std::remove(target_.temporary.c_str());
+  drop_unfinished_file(std::exchange(unfinished_slot_, -1));
   target_ = {};
   first_failure_ = 0;
 }

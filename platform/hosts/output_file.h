@@ -35,7 +35,8 @@ void keep_standard_output_for_data();
 // The one-line message for a failed write of `name`.
 std::string cannot_write(const std::string& name, const std::string& reason);
 
-// An output opened by that rule, as a stdio stream.
+// An output opened by that rule, as a stdio stream. Its temporary is known to the
+// stop handler (unfinished_files.h) from before it exists until it has its name.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -61,6 +62,7 @@ class OutputFile {
   void discard();
 
   OutputTarget target_;
+  int unfinished_slot_ = -1;  // the temporary, for a stop that cannot wait
   std::FILE* stream_ = nullptr;
   int first_failure_ = 0;  // errno of the first write that failed
 };

@@ -46,7 +46,8 @@ TEST(CommandLine, HelpDocumentsEveryOption) {
   for (const char* option :
        {"--fullscreen", "--no-sound",      "--start-at", "--record",  "--record-size", "--record-fps", "--frame-blend",
         "--lossless",   "--screenshot-at", "--headless", "--wav",     "--timeline",    "--frames",     "--every",
-        "--esc-at",     "--export-module", "--help",     "--version", "--volume",      "--no-cache"})
+        "--esc-at",     "--export-module", "--help",     "--version", "--volume",      "--no-cache",
+        "--clear-cache"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -118,6 +119,12 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--headless --timeline keep.wav/x", "Not a directory"},
       {"--headless --timeline /proc/quib.jsonl", "cannot write /proc/quib.jsonl"},
       {"--record -", "--record cannot write to standard output"},
+      // A forgotten name: the next option is not taken for it.
+      {"--wav --headless", "--wav takes a file name, not the option-like '--headless' (./--headless names"},
+      {"--headless --frames --every 5", "--frames takes a file name, not the option-like '--every'"},
+      // A refused recording makes no frames folder either.
+      {"--record a.mp4 --lossless --frames made", "cannot record to a.mp4"},
+      {"--record a.gif --frames made", "cannot record to a.gif"},
       {"--screenshot-at 100 -", "--screenshot-at cannot write to standard output"},
   };
   const auto before = everything_in(dir.path());

@@ -170,5 +170,15 @@ TEST(Outputs, AReaderThatGoesAwayIsAFailedWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.wav.part"));
 }
 
+// The same for an output that is written at once: the module.
+TEST(Outputs, AClosedPipeForTheModuleIsOneLineAndExitTwo) {
+  ScratchFolder dir("module-pipe");
+  // The reader closes its end before quib writes a byte.
+  const auto status = run_command("bash -c '" + quib() + " --export-module - 2>" + dir / "err" +
+                                  " | (exec 0<&-; sleep 1); echo ${PIPESTATUS[0]}'");
+  EXPECT_EQ(status.out, "2\n");
+  EXPECT_EQ(contents(dir.path() / "err"), "quib: cannot write -: Broken pipe\n");
+}
+
 }  // namespace
 }  // namespace quib::testing

@@ -124,5 +124,24 @@ TEST(StopSignals, ASecondSignalRemovesEveryFileStillBeingWritten) {
   }
 }
 
+// Frames come and go many times a second, each under its own temporary name until
+// it is whole: a second signal at any moment leaves none behind. Stopped at varied
+// moments, since a frame is written in a small part of each.
+TEST(StopSignals, ASecondSignalLeavesNoFrameHalfWritten) {
+  ScratchFolder dir("second-signal-frames");
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string frames = dir / std::to_string(attempt);
+    ChildProcess run(quib() + " --headless --no-cache --frames " + frames + " >/dev/null 2>&1");
+    ASSERT_TRUE(run.started());
+    pause_for(0.3 + 0.037 * attempt);
+    run.signal(SIGINT);
+    run.signal(SIGTERM);
+    const auto code = run.wait_for(30.0);
+    ASSERT_TRUE(code);
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+      EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace quib::testing
