@@ -7,13 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/fnv1a.h"
+#include "app/cache_upkeep.h"
 
 namespace quib::app {
 
 namespace {
-
-constexpr const char* SUFFIX = ".snap";
 
 std::filesystem::path cache_root() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -23,21 +21,10 @@ std::filesystem::path cache_root() {
   return {};
 }
 
-// A file's name says where its snapshot is: "<machine time>-<scene>-<next song
-// position>.snap", so that choosing one reads no other.
-std::string name_for(const SnapshotPlace& e) {
-  return std::to_string(e.time) + "-" + std::to_string(e.scene) + "-" + std::to_string(e.song_order) + SUFFIX;
-}
-
-std::optional<SnapshotPlace> entry_of(const std::filesystem::path& file) {
-  if (file.extension() != SUFFIX) return std::nullopt;
-  long long time = -1;
-  int scene = 0, order = -1;
-  char end = 0;
-  if (std::sscanf(file.stem().string().c_str(), "%lld-%d-%d%c", &time, &scene, &order, &end) != 3 || time < 0 ||
-      scene < 1 || scene > 5 || order < 0 || order > 0xFFFF)
-    return std::nullopt;
-  return SnapshotPlace{time, scene, static_cast<std::uint16_t>(order)};
+std::string files_and_megabytes(const CacheFreed& freed) {
+  char megabytes[32];
+  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(freed.bytes) / 1e6);
+  return std::to_string(freed.files) + (freed.files == 1 ? " file (" : " files (") + megabytes + ")";
 }
 
 }  // namespace
@@ -48,20 +35,25 @@ int clear_snapshot_cache() {
     std::fprintf(stderr, "quib: no cache folder: neither XDG_CACHE_HOME nor HOME names one\n");
     return 2;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  if (ec) {
-    std::fprintf(stderr, "quib: cannot clear the snapshot cache %s (%s)\n", root.string().c_str(), ec.message().c_str());
+  CacheFreed freed;
+  std::string error;
+  if (!clear_cache(root, freed, error)) {
+    const std::string so_far = freed.files == 0 ? "" : "; freed " + files_and_megabytes(freed);
+    std::fprintf(stderr, "quib: %s%s\n", error.c_str(), so_far.c_str());
     return 2;
   }
-  std::printf("quib: cleared the snapshot cache %s\n", root.string().c_str());
+  if (freed.files == 0)
+    std::printf("quib: nothing to clear in the snapshot cache %s\n", root.string().c_str());
+  else
+    std::printf("quib: freed %s from the snapshot cache %s\n", files_and_megabytes(freed).c_str(),
+                root.string().c_str());
   return 0;
 }
 
 SnapshotCache::SnapshotCache(bool card) : card_(card) {
   const std::filesystem::path root = cache_root();
   if (root.empty()) return;
-  const std::filesystem::path folder = root / (hash_hex(build_id()) + (card ? "-card" : "-no-card"));
+  const std::filesystem::path folder = root / snapshot_folder_name(build_id(), card);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -70,7 +62,8 @@ SnapshotCache::SnapshotCache(bool card) : card_(card) {
   }
   folder_ = folder;
   for (const auto& file : std::filesystem::directory_iterator(folder_, ec))
-    if (const auto e = entry_of(file.path())) kept_[e->time] = *e;
+    if (file.symlink_status(ec).type() == std::filesystem::file_type::regular)
+      if (const auto e = snapshot_place_of(file.path().filename().string())) kept_[e->time] = *e;
   writer_ = std::thread([this] { write_files(); });
 }
 
@@ -92,7 +85,7 @@ SnapshotCache::~SnapshotCache() {
   if (writer_.joinable()) writer_.join();
 }
 
-std::filesystem::path SnapshotCache::file_for(const SnapshotPlace& e) const { return folder_ / name_for(e); }
+std::filesystem::path SnapshotCache::file_for(const SnapshotPlace& e) const { return folder_ / snapshot_file_name(e); }
 
 void SnapshotCache::warn_once(const std::string& line) {
   if (warned_) return;
@@ -115,14 +108,21 @@ std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start, pc::m
       if (waiting.time == e.time) return waiting;
     const std::filesystem::path file = file_for(e);
     const std::vector<std::uint8_t> bytes = read_whole_file(file.string());
+    std::error_code ec;
+    if (bytes.empty() && !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+      // Let go to keep the cache small, by this run or another: nothing to say.
+      it = decltype(it)(kept_.erase(std::next(it).base()));
+      continue;
+    }
     std::string error;
     auto snapshot = decode_snapshot(bytes, error);
     if (snapshot && snapshot->time == e.time && snapshot->scene == e.scene && snapshot->song_order == e.song_order &&
-        snapshot->card == card_)
+        snapshot->card == card_) {
+      mark_used(file);
       return snapshot;
+    }
     std::fprintf(stderr, "quib: removed %s from the snapshot cache: %s\n", file.string().c_str(),
                  snapshot ? "not the snapshot its name says" : error.c_str());
-    std::error_code ec;
     std::filesystem::remove(file, ec);
     it = decltype(it)(kept_.erase(std::next(it).base()));
   }
@@ -162,30 +162,51 @@ void SnapshotCache::write_files() {
       if (to_write_.empty()) return;
       next = &to_write_.front();
     }
-    write_file(*next);
+    if (!cache_bytes_) cache_bytes_ = keep_small();
+    *cache_bytes_ += write_file(*next);
+    if (*cache_bytes_ > CACHE_BUDGET) cache_bytes_ = keep_small();
     std::lock_guard lock(mutex_);
     to_write_.pop_front();
   }
 }
 
-void SnapshotCache::write_file(const ShowSnapshot& s) {
+std::uint64_t SnapshotCache::keep_small() {
+  const std::filesystem::path root = folder_.parent_path();
+  // Once a process, before its first file: a new build's first run clears the old.
+  static std::once_flag other_builds;
+  std::call_once(other_builds, [&root] { remove_other_builds(root, build_id()); });
+  return hold_to_budget(root, build_id(), [this](bool card, pc::machine_ns time) {
+    if (card != card_) return;
+    std::lock_guard lock(mutex_);
+    kept_.erase(time);
+  });
+}
+
+std::uint64_t SnapshotCache::write_file(const ShowSnapshot& s) {
   const std::vector<std::uint8_t> bytes = encode_snapshot(s);
   // Under a temporary name, then renamed: another run reading the folder meanwhile
   // never sees half a file.
   const std::filesystem::path file = file_for(SnapshotPlace{s.time, s.scene, s.song_order});
   const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
+  std::error_code ec;
   std::ofstream out(part, std::ios::binary);
+  if (!out) {
+    // The folder is made anew if it went: another build's run takes a folder left
+    // quiet for minutes (a long pause) for one nobody uses.
+    std::filesystem::create_directories(folder_, ec);
+    out.open(part, std::ios::binary);
+  }
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  std::error_code ec;
-  if (!out) {
+  if (out) std::filesystem::rename(part, file, ec);
+  if (!out || ec) {
     std::filesystem::remove(part, ec);
     std::lock_guard lock(mutex_);
     kept_.erase(s.time);
     warn_once("cannot write to the snapshot cache " + folder_.string() + "; starting later is slower");
-    return;
+    return 0;
   }
-  std::filesystem::rename(part, file, ec);
+  return bytes.size();
 }
 
 }  // namespace quib::app

@@ -6,6 +6,11 @@
 // The cache only ever costs speed: a folder that cannot be made or written, a file
 // that cannot be read, is said once on standard error and the run goes on; a
 // damaged or foreign file is removed, with one line.
+//
+// It keeps itself small (cache_upkeep.h), on the writer thread, so a run never waits
+// for it: before a run's first file, the folders other builds have left; and past
+// CACHE_BUDGET the snapshots used longest ago. A file's modification time is its
+// last use: set when it is written and again when a run begins from it.
 #pragma once
 
 #include <condition_variable>
@@ -21,8 +26,8 @@
 
 namespace quib::app {
 
-// --clear-cache: removes every snapshot folder of every build, and says what it
-// freed on one line; the exit code.
+// --clear-cache: removes every build's snapshot folders (what is quib's own in them,
+// cache_upkeep.h) and says on one line what it freed; the exit code.
 int clear_snapshot_cache();
 
 class SnapshotCache : public SnapshotStore {
@@ -46,13 +51,21 @@ class SnapshotCache : public SnapshotStore {
  private:
   std::filesystem::path file_for(const SnapshotPlace& place) const;  // its name says where it is
   void write_files();
-  void write_file(const ShowSnapshot& snapshot);
+  // The bytes written, or 0.
+  std::uint64_t write_file(const ShowSnapshot& snapshot);
+  // On the writer thread: the cache's bytes of this build after holding them to
+  // the budget.
+  std::uint64_t keep_small();
   void warn_once(const std::string& line);
 
   std::filesystem::path folder_;
   bool card_;
   std::map<pc::machine_ns, SnapshotPlace> kept_;  // the files there, by machine time
   bool warned_ = false;
+
+  // The writer thread's alone: what this build's folders hold, as far as it knows
+  // (another run may add to them), once it has looked.
+  std::optional<std::uint64_t> cache_bytes_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
