@@ -17,7 +17,8 @@ namespace {
 
 int export_embedded_module(const std::string& path) {
   std::string error;
-  if (!quib::app::check_outputs({{"--export-module", path, false, true}}, error) || !quib::app::export_module(path, error))
+  if (!quib::app::check_outputs({{"--export-module", path, false, true}}, error) ||
+      !quib::app::export_module(path, error))
     return quib::app::fail(error);
   return 0;
 }

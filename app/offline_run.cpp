@@ -170,7 +170,8 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
 // One line on the finished file: where it is, what of the show it holds, its size.
 void OfflineRun::say_what_was_recorded(pc::machine_ns ended_at) const {
   std::error_code ec;
-  const auto bytes = std::filesystem::is_regular_file(o_.record_file, ec) ? std::filesystem::file_size(o_.record_file, ec) : 0;
+  const auto bytes =
+      std::filesystem::is_regular_file(o_.record_file, ec) ? std::filesystem::file_size(o_.record_file, ec) : 0;
   char size[32] = "";
   if (bytes > 0) std::snprintf(size, sizeof size, ", %.1f MB", static_cast<double>(bytes) / 1e6);
   const std::string from = show_time(recorder_.first_frame_time()), to = show_time(ended_at);

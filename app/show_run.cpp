@@ -54,6 +54,10 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
   // scene 1; a state that does not fit leaves the run going from the start.
   set_resume_hook([this] {
     const int scene = put_back(*resume_from_, machine_);
+    if (scene != 0) {
+      taker_->resumed_from(*resume_from_);
+      if (nearby_taker_) nearby_taker_->resumed_from(*resume_from_);
+    }
     resume_from_.reset();
     return scene;
   });

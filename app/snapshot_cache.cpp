@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <utility>
 
+#include "app/cache_file_io.h"
 #include "app/cache_upkeep.h"
 
 namespace quib::app {
@@ -16,6 +17,10 @@ namespace {
 std::filesystem::path cache_root() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "quib";
+  // The XDG rules say to ignore a relative one; the viewer hears of it once.
+  static bool said = false;
+  if (xdg != nullptr && xdg[0] != '\0' && !std::exchange(said, true))
+    std::fprintf(stderr, "quib: XDG_CACHE_HOME ignored: not an absolute path ('%s')\n", xdg);
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".cache" / "quib";
   return {};
@@ -61,9 +66,17 @@ SnapshotCache::SnapshotCache(bool card) : card_(card) {
     return;
   }
   folder_ = folder;
-  for (const auto& file : std::filesystem::directory_iterator(folder_, ec))
-    if (file.symlink_status(ec).type() == std::filesystem::file_type::regular)
-      if (const auto e = snapshot_place_of(file.path().filename().string())) kept_[e->time] = *e;
+  for (const auto& file : std::filesystem::directory_iterator(folder_, ec)) {
+    const auto e = snapshot_place_of(file.path().filename().string());
+    if (!e) continue;
+    // Whatever else has a snapshot's name (a folder, a FIFO, a link) is left alone.
+    if (file.symlink_status(ec).type() == std::filesystem::file_type::regular) {
+      kept_[e->time] = *e;
+      continue;
+    }
+    occupied_.insert(e->time);
+    std::fprintf(stderr, "quib: skipped %s in the snapshot cache: not a regular file\n", file.path().c_str());
+  }
   writer_ = std::thread([this] { write_files(); });
 }
 
@@ -107,14 +120,19 @@ std::optional<ShowSnapshot> SnapshotCache::before(const StartPoint& start, pc::m
     for (const ShowSnapshot& waiting : to_write_)
       if (waiting.time == e.time) return waiting;
     const std::filesystem::path file = file_for(e);
-    const std::vector<std::uint8_t> bytes = read_whole_file(file.string());
+    std::vector<std::uint8_t> bytes;
+    std::string error;
     std::error_code ec;
-    if (bytes.empty() && !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-      // Let go to keep the cache small, by this run or another: nothing to say.
+    if (!read_cache_file(file, bytes, error)) {
+      // Gone to keep the cache small, by this run or another: nothing to say.
+      // Something else in its place stays where it is, unread.
+      if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        std::fprintf(stderr, "quib: skipped %s in the snapshot cache: %s\n", file.c_str(), error.c_str());
+        occupied_.insert(e.time);
+      }
       it = decltype(it)(kept_.erase(std::next(it).base()));
       continue;
     }
-    std::string error;
     auto snapshot = decode_snapshot(bytes, error);
     if (snapshot && snapshot->time == e.time && snapshot->scene == e.scene && snapshot->song_order == e.song_order &&
         snapshot->card == card_) {
@@ -138,7 +156,7 @@ std::map<int, pc::machine_ns> SnapshotCache::scene_starts() {
 
 bool SnapshotCache::has(pc::machine_ns time) {
   std::lock_guard lock(mutex_);
-  return kept_.count(time) != 0;
+  return kept_.count(time) != 0 || occupied_.count(time) != 0;
 }
 
 void SnapshotCache::store(ShowSnapshot snapshot) {
@@ -189,18 +207,20 @@ std::uint64_t SnapshotCache::write_file(const ShowSnapshot& s) {
   const std::filesystem::path file = file_for(SnapshotPlace{s.time, s.scene, s.song_order});
   const std::filesystem::path part = file.string() + ".part" + std::to_string(::getpid());
   std::error_code ec;
-  std::ofstream out(part, std::ios::binary);
-  if (!out) {
+  std::string error;
+  bool written = write_new_cache_file(part, bytes, error);
+  if (!written) {
     // The folder is made anew if it went: another build's run takes a folder left
-    // quiet for minutes (a long pause) for one nobody uses.
+    // quiet for minutes (a long pause) for one nobody uses. Something already under
+    // the temporary's name (left by a process of this number that was killed, or
+    // planted) is taken away: a link as a link, never what it points to.
     std::filesystem::create_directories(folder_, ec);
-    out.open(part, std::ios::binary);
-  }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) std::filesystem::rename(part, file, ec);
-  if (!out || ec) {
     std::filesystem::remove(part, ec);
+    written = write_new_cache_file(part, bytes, error);
+  }
+  if (written) std::filesystem::rename(part, file, ec);
+  if (!written || ec) {
+    if (written) std::filesystem::remove(part, ec);
     std::lock_guard lock(mutex_);
     kept_.erase(s.time);
     warn_once("cannot write to the snapshot cache " + folder_.string() + "; starting later is slower");

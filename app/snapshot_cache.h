@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "app/snapshot_store.h"
@@ -61,6 +62,7 @@ class SnapshotCache : public SnapshotStore {
   std::filesystem::path folder_;
   bool card_;
   std::map<pc::machine_ns, SnapshotPlace> kept_;  // the files there, by machine time
+  std::set<pc::machine_ns> occupied_;             // names something else holds: never read, never written
   bool warned_ = false;
 
   // The writer thread's alone: what this build's folders hold, as far as it knows

@@ -10,6 +10,12 @@ SnapshotTaker::SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card, 
   watch.on_frame_boundary([this](int scene) { at_boundary(scene); });
 }
 
+void SnapshotTaker::resumed_from(const ShowSnapshot& snapshot) {
+  last_scene_ = snapshot.scene;
+  last_order_ = snapshot.song_order;
+  last_time_ = snapshot.time;
+}
+
 namespace {
 // A song position's last row (song_row counts the rows played, up to 64): from
 // there each boundary is held in case it is the last before the next position

@@ -20,6 +20,9 @@ class SnapshotTaker {
  public:
   // Watches `watch`'s run, storing into `store`; `card`: the run has the card.
   SnapshotTaker(ShowWatch& watch, SnapshotStore& store, bool card, pc::machine_ns every = SNAPSHOT_EVERY);
+  // The run goes on from `snapshot`: its next boundaries are measured from there, so
+  // the one after it is not taken for a scene's or a song position's first.
+  void resumed_from(const ShowSnapshot& snapshot);
 
  private:
   void at_boundary(int scene);

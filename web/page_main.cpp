@@ -112,7 +112,11 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
   std::optional<quib::app::ShowSnapshot> resume_from;
   if (start) resume_from = memory.before(*start);
   if (resume_from) {
-    quib::set_resume_hook([&] { return quib::app::put_back(*resume_from, machine); });
+    quib::set_resume_hook([&] {
+      const int scene = quib::app::put_back(*resume_from, machine);
+      if (scene != 0) taker.resumed_from(*resume_from);
+      return scene;
+    });
   }
   bool joined = !skip;
   bool first_reported = false;

@@ -150,7 +150,8 @@ TEST(CacheBudget, TheSnapshotARunBeginsFromCountsAsJustUsed) {
   ASSERT_NE(unused, by_time.begin()->second);  // (scene 1's first stays anyway)
   fill_past_the_budget(own);
 
-  const auto r = run_command(with_cache(cache, "--headless --start-at 7s --esc-at 7500"));
+  // Long enough to write a snapshot of its own (the cache is cut as it writes).
+  const auto r = run_command(with_cache(cache, "--headless --start-at 7s --esc-at 13000"));
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::set<std::string> kept = names_in(own);
   EXPECT_EQ(kept.count(begun_from), 1u);

@@ -27,7 +27,7 @@ struct JoinCase {
 // position 10 begins at 28.747 s, in retrace 2014; retrace 141 is the first to begin
 // after 2 s (at 2.0118 s).
 const JoinCase CASES[] = {
-    {"scene2", "2", 1020, 14553}, {"scene3", "3", 2615, 37311},         {"scene4", "4", 5803, 82797},
+    {"scene2", "2", 1020, 14553},  {"scene3", "3", 2615, 37311},         {"scene4", "4", 5803, 82797},
     {"scene5", "5", 7397, 105541}, {"order10", "order:10", 2015, 28747}, {"time2s", "2s", 141, 2000},
 };
 
