@@ -17,6 +17,7 @@ const char* const HELP_TEXT =
     "Page Up and Page Down a song position, Home to the start, 1 to 5 to a scene;\n"
     "F2 shows the seek bar.\n"
     "\n"
+    "Options:\n"
     "  --fullscreen          start in fullscreen\n"
     "  --no-sound            run as if no sound card were fitted: silent, same timing\n"
     "  --volume DB           louder or softer than the card's line out, in dB\n"

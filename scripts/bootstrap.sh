@@ -21,7 +21,7 @@ test_packages=(
   "${play_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev libxmp-dev
   fonts-dejavu-core xvfb xauth ffmpeg emscripten chromium
-  file help2man man-db bsdextrautils lintian desktop-file-utils
+  file help2man man-db bsdextrautils lintian desktop-file-utils appstream bash-completion
 )
 web_packages=(cmake ninja-build emscripten)
 

@@ -12,6 +12,14 @@ namespace {
 // The format library needs the codec and utility libraries of its own build, and
 // finding a call through its handle searches them too.
 constexpr const char* FORMAT_LIBRARY = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+// What to install when they are missing: Debian's packages of the two the
+// recorder calls, named by their major versions as the package suggests them.
+#define QUIB_FORMAT_PACKAGE "libavformat" AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)
+#define QUIB_CODEC_PACKAGE "libavcodec" AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)
+constexpr const char* PACKAGES =
+    QUIB_FORMAT_PACKAGE " and " QUIB_CODEC_PACKAGE " (apt install " QUIB_FORMAT_PACKAGE " " QUIB_CODEC_PACKAGE ")";
+#undef QUIB_CODEC_PACKAGE
+#undef QUIB_FORMAT_PACKAGE
 
 std::once_flag tried;
 bool opened = false;
@@ -21,7 +29,8 @@ void open_library() {
   void* library = dlopen(FORMAT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    why_not = std::string("cannot open FFmpeg's ") + FORMAT_LIBRARY + (reason ? std::string(": ") + reason : "");
+    why_not =
+        std::string("FFmpeg's libraries are missing (") + (reason ? reason : FORMAT_LIBRARY) + "); install " + PACKAGES;
     return;
   }
   const auto find = [library](auto& call, const char* name) {
