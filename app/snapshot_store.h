@@ -33,12 +33,20 @@ inline bool comes_before(const SnapshotPlace& place, const StartPoint& start) {
 }
 
 // Puts `snapshot` back into a run that has done its start-up: the resume hook's
-// work (program/show_state.h). The scene to go on in, or 0, which leaves the run
-// going from the start, for a state that does not fit.
-inline int put_back(const ShowSnapshot& snapshot, pc::Machine& machine) {
-  std::string error;
+// work (program/show_state.h). All or nothing: the program's part is checked
+// first, then the machine's is checked and applied, and only then the program's
+// applied (it cannot fail after its check). The scene to go on in, or 0 with a
+// one-line `error` and the run unchanged, going from the start, for a snapshot
+// that does not fit.
+inline int put_back(const ShowSnapshot& snapshot, pc::Machine& machine, std::string& error) {
+  if (!check_program_state(snapshot.program, error)) return 0;
   if (!machine.restore_state(snapshot.machine, error)) return 0;
   return restore_program_state(snapshot.program, error);
+}
+
+inline int put_back(const ShowSnapshot& snapshot, pc::Machine& machine) {
+  std::string error;
+  return put_back(snapshot, machine, error);
 }
 
 class SnapshotStore {

@@ -60,11 +60,17 @@ bool DosMemory::restore_state(StateReader& in) {
   if (!in.get_vector(memory, memory_.size()) || memory.size() != memory_.size() || !in.get(count) ||
       count > CONVENTIONAL_PARAGRAPHS)
     return false;
+  // Blocks in the order saved: each after the one before it and all within the
+  // arena (the allocator's gap search relies on that).
   std::map<std::uint32_t, std::uint32_t> blocks;
+  std::uint32_t free_from = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint32_t start = 0, paragraphs = 0;
     if (!in.get(start) || !in.get(paragraphs)) return false;
+    if (start < free_from || start > CONVENTIONAL_PARAGRAPHS || paragraphs > CONVENTIONAL_PARAGRAPHS - start)
+      return false;
     blocks[start] = paragraphs;
+    free_from = start + paragraphs;
   }
   std::copy(memory.begin(), memory.end(), memory_.begin());
   blocks_ = std::move(blocks);

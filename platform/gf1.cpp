@@ -52,6 +52,9 @@ constexpr std::uint8_t IRQ_STATUS_RAMP = 0x40;
 // Frames mixed in one pass over the voices.
 constexpr int CHUNK_FRAMES = 512;
 
+// The most output a snapshot may hold that nobody has taken yet (stereo samples).
+constexpr std::size_t MAX_OUTPUT_SAMPLES = std::size_t{1} << 24;
+
 constexpr std::uint8_t high_byte(std::uint16_t value) { return static_cast<std::uint8_t>(value >> 8); }
 constexpr std::uint8_t low_byte(std::uint16_t value) { return static_cast<std::uint8_t>(value); }
 
@@ -332,7 +335,7 @@ void Gf1::save_state(StateWriter& out) const {
   out.put_vector(output_);
 }
 
-bool Gf1::restore_state(StateReader& in) {
+bool Gf1::restore_state(StateReader& in, machine_ns now) {
   Gf1 chip;
   chip.unheard_ = unheard_;
   const bool whole =
@@ -345,11 +348,34 @@ bool Gf1::restore_state(StateReader& in) {
       in.get(chip.dram_address_low_) && in.get(chip.dram_address_high_) && in.get(chip.reset_register_) &&
       in.get(chip.active_register_) && in.get(chip.globals_) && in.get(chip.mix_control_) &&
       in.get(chip.active_voices_) && in.get(chip.run_start_) && in.get(chip.run_frames_) &&
-      in.get(chip.next_frame_time_) && in.get(chip.frames_rendered_) &&
-      in.get_vector(chip.output_, std::size_t{1} << 24);
-  if (!whole) return false;
+      in.get(chip.next_frame_time_) && in.get(chip.frames_rendered_) && in.get_vector(chip.output_, MAX_OUTPUT_SAMPLES);
+  if (!whole || !chip.is_consistent(now)) return false;
   *this = std::move(chip);
   return true;
+}
+
+bool Gf1::is_consistent(machine_ns now) const {
+  const bool known_pitch =
+      (pitch_.numerator == PLAYER_PITCH.numerator && pitch_.denominator == PLAYER_PITCH.denominator) ||
+      (pitch_.numerator == CHIP_PITCH.numerator && pitch_.denominator == CHIP_PITCH.denominator);
+  if (!known_pitch || dram_.size() != GF1_DRAM_SIZE || output_.size() % 2 != 0) return false;
+  if (voice_select_ >= GF1_VOICES || dram_address_high_ > 0x0F) return false;
+  if (active_voices_ != std::max((active_register_ & 0x1F) + 1, GF1_MIN_ACTIVE_VOICES)) return false;
+  const Gf1PitchRatio pitch = pitch_;
+  return std::all_of(voices_.begin(), voices_.end(), [pitch](const Gf1Voice& v) { return v.is_consistent(pitch); }) &&
+         frame_clock_fits(now);
+}
+
+bool Gf1::frame_clock_fits(machine_ns now) const {
+  // The run began by `now`, has rendered its frames up to about `now` (at most a
+  // second behind, which advance then catches up), and the next frame's time is the
+  // one advance computes.
+  if (run_start_ < 0 || run_start_ > now || run_frames_ < 0 || frames_rendered_ < run_frames_) return false;
+  const std::int64_t due = periods_begun(now - run_start_, active_voices_, GF1_SLOTS_PER_SECOND);
+  const std::int64_t most_behind = GF1_SLOTS_PER_SECOND / active_voices_;
+  if (run_frames_ > due + 1 || run_frames_ < due - most_behind) return false;
+  if (frames_rendered_ > periods_begun(now, GF1_MIN_ACTIVE_VOICES, GF1_SLOTS_PER_SECOND) + GF1_VOICES) return false;
+  return next_frame_time_ == run_start_ + period_time(run_frames_ + 1, active_voices_, GF1_SLOTS_PER_SECOND);
 }
 
 }  // namespace pc

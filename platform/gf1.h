@@ -58,9 +58,10 @@ class Gf1 {
 
   // Registers, voices, sample memory, frame timing and the output not yet taken,
   // for snapshots. Whether anybody listens is the host's and stays as it is;
-  // restoring changes nothing when the bytes do not hold a whole chip.
+  // restoring changes nothing when the bytes do not hold a whole chip, or one whose
+  // registers and frame clock the chip could not have at machine time `now`.
   void save_state(StateWriter& out) const;
-  bool restore_state(StateReader& in);
+  bool restore_state(StateReader& in, machine_ns now);
 
  private:
   void render_frames(std::int64_t count);
@@ -73,6 +74,10 @@ class Gf1 {
   std::uint8_t irq_status() const;
   std::uint8_t take_voice_irq();
   bool output_enabled() const;
+  // For a restored chip: whether every register and the frame clock hold what the
+  // chip could at machine time `now`.
+  bool is_consistent(machine_ns now) const;
+  bool frame_clock_fits(machine_ns now) const;
 
   Gf1PitchRatio pitch_;
   std::vector<std::uint8_t> dram_;

@@ -15,6 +15,9 @@ constexpr std::array<std::int32_t, 15> PAN_OFFSETS = {0,   32,  64,  96,  128, 1
                                                       256, 336, 400, 480, 608, 736, 1024};
 constexpr int PAN_MUTE = 15;
 
+// The ramp divider's longest period: one step every 8^3 frames.
+constexpr std::uint32_t MAX_RAMP_PERIOD = 512;
+
 constexpr std::uint8_t high_byte(std::uint16_t value) { return static_cast<std::uint8_t>(value >> 8); }
 
 }  // namespace
@@ -83,6 +86,21 @@ void Gf1Voice::write(std::uint8_t reg, std::uint16_t value, Gf1PitchRatio pitch)
   }
 }
 
+bool Gf1Voice::is_consistent(Gf1PitchRatio pitch) const {
+  const auto on_chip = [](std::uint32_t position) { return position <= GF1_POSITION_MASK; };
+  // Loop bounds keep 4 of the 9 fraction bits (registers 0x03 and 0x05 drop the rest).
+  const auto loop_bound = [&](std::uint32_t bound) { return on_chip(bound) && (bound & 0x1F) == 0; };
+  if (!on_chip(position_) || !loop_bound(loop_start_) || !loop_bound(loop_end_)) return false;
+  if (volume_ < 0 || volume_ > 0xFFF || pan_ > 0x0F || position_rest_ >= pitch.denominator) return false;
+  if (ramp_clock_ >= MAX_RAMP_PERIOD) return false;  // a rate written mid-ramp may leave it above its period
+  Gf1Voice derived = *this;
+  derived.update_step(pitch);
+  derived.update_gains();
+  return derived.step_ == step_ && derived.step_rest_ == step_rest_ &&
+         derived.gain_left_.multiplier == gain_left_.multiplier && derived.gain_left_.shift == gain_left_.shift &&
+         derived.gain_right_.multiplier == gain_right_.multiplier && derived.gain_right_.shift == gain_right_.shift;
+}
+
 std::uint16_t Gf1Voice::read(std::uint8_t reg) const {
   auto in_high_byte = [](std::uint8_t v) { return static_cast<std::uint16_t>(v << 8); };
   switch (reg) {
@@ -110,9 +128,11 @@ std::int32_t Gf1Voice::sample(const std::uint8_t* dram) const {
   // scaled to 16 bits is s << 8, so s0 * (256 - f) + s1 * f is the exact result.
   // The player only uses 8-bit data; the chip's 16-bit sample addressing
   // (GF1_DATA_16) is not modelled and such a voice is read as 8-bit.
+  // The mask only matters to a position no register write can make: 29 bits
+  // address the card's memory exactly.
   const std::uint32_t address = position_ >> GF1_FRACTION_BITS;
   const std::int32_t weight = static_cast<std::int32_t>((position_ >> 1) & 0xFF);
-  const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
+  const std::int32_t s0 = static_cast<std::int8_t>(dram[address & GF1_DRAM_MASK]);
   const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
   return s0 * (256 - weight) + s1 * weight;
 }

@@ -80,6 +80,12 @@ class Gf1Voice {
   void set_control(std::uint8_t value) { control_ = value; }
   void set_ramp_control(std::uint8_t value) { ramp_control_ = value; }
 
+  // Whether the fields hold what the chip's own registers can (positions within the
+  // card's memory, the volume in 12 bits, a pan position, a remainder below the
+  // pitch ratio's denominator) and the derived ones (step, gains) follow from them:
+  // a restored voice is checked with this before it plays.
+  bool is_consistent(Gf1PitchRatio pitch) const;
+
   // Its fields one by one, for snapshots: `visit(field, ...)` on `voice`, const or not.
   template <class Self, class Visit>
   static auto fields(Self& v, Visit&& visit) {

@@ -262,8 +262,19 @@ void Machine::save_state(std::vector<std::uint8_t>& out) const {
   w.put(last_status_read_);
 }
 
+namespace {
+
+// The longest a run can have been going when a snapshot is taken: the show is a
+// few minutes long, and no bound below the hours a host may leave it running.
+constexpr machine_ns MOST_MACHINE_TIME = 4 * 3600 * NS_PER_SECOND;
+// The BIOS keyboard queue holds 15 keys.
+constexpr int BIOS_QUEUE_KEYS = 15;
+
+}  // namespace
+
 bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string& error) {
-  // Everything is read into copies first: a snapshot that does not fit changes nothing.
+  // Everything is read into copies and checked first: a snapshot that does not fit
+  // changes nothing.
   StateReader r(bytes.data(), bytes.size());
   machine_ns now = 0, last_status_read = 0;
   bool line_open = false, has_card = false, interrupts_enabled = false;
@@ -276,20 +287,38 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
   int bios_keys_queued = 0;
   std::int64_t dos_clock_ticks = 0, next_retrace = 0;
   const auto get_fields = [&r](auto&... fields) { return r.get_fields(fields...); };
-  const bool read = r.get(now) && r.get(line_open) && Vga::fields(*vga, get_fields) && Pit::fields(pit, get_fields) &&
-                    dos.restore_state(r) && r.get(has_card) && (!has_card || card->restore_state(r)) &&
-                    r.get(interrupts_enabled) && r.get(pending) && r.get(in_service) && r.get(keyboard_latch) &&
-                    r.get(bios_keys_queued) && r.get(dos_clock_ticks) && r.get(next_retrace) &&
-                    r.get(last_status_read) && r.at_end();
-  if (!read) {
-    error = "the machine's part of the snapshot is incomplete";
+  // One line: a bool's byte that is neither 0 nor 1, bytes that end too soon, or
+  // what the check found.
+  const auto refuse = [&error, &r](const char* what) {
+    const char* problem = r.failed_at_a_bool() ? "has a bool that is neither 0 nor 1"
+                          : r.failed()         ? "is incomplete"
+                                               : what;
+    error = std::string("the machine's part of the snapshot ") + problem;
     return false;
-  }
+  };
+  if (!r.get(now) || !r.get(line_open)) return refuse("is incomplete");
+  if (now < 0 || now > MOST_MACHINE_TIME) return refuse("has a machine time out of range");
+  if (!Vga::fields(*vga, get_fields) || !vga->is_consistent()) return refuse("has a damaged VGA state");
+  if (!Pit::fields(pit, get_fields) || !pit.is_consistent(now)) return refuse("has a damaged timer state");
+  if (!dos.restore_state(r)) return refuse("has a damaged DOS arena");
+  if (!r.get(has_card)) return refuse("is incomplete");
   if (has_card != (gf1_ != nullptr)) {
     error = has_card ? "the snapshot was taken with the sound card, and this run has none"
                      : "the snapshot was taken without the sound card, and this run has one";
     return false;
   }
+  if (has_card && !card->restore_state(r, now)) return refuse("has a damaged sound card state");
+  const bool read = r.get(interrupts_enabled) && r.get(pending) && r.get(in_service) && r.get(keyboard_latch) &&
+                    r.get(bios_keys_queued) && r.get(dos_clock_ticks) && r.get(next_retrace) &&
+                    r.get(last_status_read) && r.at_end();
+  if (!read) return refuse("is longer than a machine's state");
+  if (bios_keys_queued < 0 || bios_keys_queued > BIOS_QUEUE_KEYS) return refuse("has a BIOS key count out of range");
+  // Retraces delivered up to about `now`, as the timer's interrupts are.
+  const bool retraces_fit = next_retrace >= 0 && next_retrace <= Vga::retraces_begun(now) + 1 &&
+                            retrace_start(next_retrace) >= now - NS_PER_SECOND;
+  // The status register's last read: -1 for none yet.
+  if (!retraces_fit || dos_clock_ticks < 0 || last_status_read < -1 || last_status_read > now)
+    return refuse("has a clock out of range");
   now_ = now;
   line_open_ = line_open;
   vga_ = *vga;

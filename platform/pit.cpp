@@ -25,4 +25,10 @@ void Pit::reprogram(std::uint16_t value, machine_ns now) {
 
 machine_ns Pit::next_due() const { return origin_ + period_time(count_ + 1, divisor_, PIT_INPUT_HZ); }
 
+bool Pit::is_consistent(machine_ns now) const {
+  if (divisor_ < 1 || divisor_ > 65536 || origin_ < 0 || origin_ > now || count_ < 0) return false;
+  if (count_ > periods_begun(now - origin_, divisor_, PIT_INPUT_HZ) + 1) return false;
+  return next_due() >= now - NS_PER_SECOND;
+}
+
 }  // namespace pc

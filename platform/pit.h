@@ -24,6 +24,11 @@ class Pit {
   machine_ns next_due() const;
   void delivered() { ++count_; }
 
+  // For a restored timer: a divisor the chip can count (1..65,536), counting begun
+  // by machine time `now`, and the interrupts delivered up to about `now` (at most
+  // a second behind, which the machine then delivers at once).
+  bool is_consistent(machine_ns now) const;
+
   // Its fields one by one, for snapshots: `visit(field, ...)` on `pit`, const or not.
   template <class Self, class Visit>
   static auto fields(Self& pit, Visit&& visit) {

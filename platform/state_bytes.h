@@ -2,9 +2,11 @@
 // other in the machine's own layout. A snapshot is only ever read back by the
 // build that wrote it (its header names the build), so plain copies of the
 // devices' fields are enough; a reader that runs out of bytes says so instead of
-// reading past them.
+// reading past them, and a bool is read back only from the bytes 0 and 1 (any
+// other byte in a bool's place is a damaged state, and loading it is undefined).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +64,23 @@ class StateReader {
     static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
     return get_bytes(&value, sizeof value);
   }
+  bool get(bool& value) {
+    std::uint8_t byte = 0;
+    if (!get_bytes(&byte, 1)) return false;
+    if (byte > 1) {
+      failed_ = true;
+      bad_bool_ = true;
+      return false;
+    }
+    value = byte == 1;
+    return true;
+  }
+  template <std::size_t N>
+  bool get(std::array<bool, N>& values) {
+    for (bool& value : values)
+      if (!get(value)) return false;
+    return true;
+  }
   template <typename... T>
   bool get_fields(T&... values) {
     return (get(values) && ...);
@@ -79,12 +98,15 @@ class StateReader {
   }
 
   bool failed() const { return failed_; }
+  // Whether it failed at a bool's byte that was neither 0 nor 1, rather than at the end.
+  bool failed_at_a_bool() const { return bad_bool_; }
   bool at_end() const { return at_ == end_; }
 
  private:
   const std::uint8_t* at_;
   const std::uint8_t* end_;
   bool failed_ = false;
+  bool bad_bool_ = false;
 };
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "platform/vga.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void Vga::set_mode(std::uint8_t new_mode) {
@@ -26,6 +28,12 @@ machine_ns Vga::next_edge(machine_ns t) {
   const std::int64_t k = retraces_begun(t) - 1;
   if (t < retrace_end(k)) return retrace_end(k);
   return retrace_start(k + 1);
+}
+
+bool Vga::is_consistent() const {
+  const bool known_mode = mode == VIDEO_MODE_TEXT || mode == VIDEO_MODE_13H;
+  const bool six_bits = std::all_of(dac.begin(), dac.end(), [](std::uint8_t c) { return c <= 0x3F; });
+  return known_mode && six_bits && dac_position_ >= 0 && dac_position_ < static_cast<int>(dac.size());
 }
 
 }  // namespace pc

@@ -49,6 +49,10 @@ class Vga {
   // The number of retrace pulses that have begun at or before t.
   static std::int64_t retraces_begun(machine_ns t);
 
+  // For a restored card: a mode the program sets, 6-bit DAC components and a DAC
+  // position within its 768 components.
+  bool is_consistent() const;
+
   // Its fields one by one, for snapshots: `visit(field, ...)` on `vga`, const or not.
   template <class Self, class Visit>
   static auto fields(Self& vga, Visit&& visit) {

@@ -1,5 +1,6 @@
 #include "program/show_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
 #include "render3d/polygon_fill.h"
+#include "scenes/scene5.h"
 
 namespace quib {
 
@@ -23,6 +25,7 @@ static_assert(std::is_trivially_copyable_v<MainData> && std::is_trivially_copyab
 
 // "qstate" and the layout's version: a change to what is saved changes the version.
 constexpr char MAGIC[8] = {'q', 's', 't', 'a', 't', 'e', '0', '1'};
+static_assert(sizeof MAGIC == PROGRAM_STATE_SCENE_AT);
 
 // The variables saved as they are, in this order.
 std::vector<StateRegion> plain_regions() {
@@ -66,15 +69,146 @@ MeshOffsets mesh_offsets() {
           mesh_pointers.normals - working_mesh};
 }
 
-bool inside_working_mesh(std::int64_t offset) {
-  return offset >= 0 && offset <= static_cast<std::int64_t>(sizeof working_mesh);
-}
-
 // The whole state's size in bytes.
 std::size_t state_size(const std::vector<StateRegion>& regions) {
   std::size_t size = sizeof MAGIC + sizeof(std::int32_t) + sizeof(MeshOffsets) + sizeof music_data;
   for (const StateRegion& r : regions) size += r.size;
   return size;
+}
+
+// A saved state, read where it lies: each region's bytes, the scene, the mesh
+// offsets and the player's variables (copies of the last two, which are read as values).
+struct SavedState {
+  std::int32_t scene = 0;
+  std::vector<const std::uint8_t*> region_bytes;  // in the order of plain_regions()
+  MeshOffsets offsets{};
+  MusicData music;
+};
+
+SavedState locate(const std::vector<std::uint8_t>& bytes, const std::vector<StateRegion>& regions) {
+  SavedState saved;
+  const std::uint8_t* at = bytes.data() + sizeof MAGIC;
+  std::memcpy(&saved.scene, at, sizeof saved.scene);
+  at += sizeof saved.scene;
+  for (const StateRegion& r : regions) {
+    saved.region_bytes.push_back(at);
+    at += r.size;
+  }
+  std::memcpy(&saved.offsets, at, sizeof saved.offsets);
+  at += sizeof saved.offsets;
+  std::memcpy(static_cast<void*>(&saved.music), at, sizeof saved.music);
+  return saved;
+}
+
+// The saved bytes of the region that holds `variable`.
+template <typename T>
+const std::uint8_t* saved_bytes_of(const T& variable, const SavedState& saved,
+                                   const std::vector<StateRegion>& regions) {
+  for (std::size_t i = 0; i < regions.size(); ++i)
+    if (regions[i].data == static_cast<const void*>(&variable)) return saved.region_bytes[i];
+  return nullptr;
+}
+
+// ---- What a state must hold to be played on from --------------------------------
+//
+// The counts, indexes, offsets and divisors the show takes from its variables with
+// no guard of its own are checked here, against the table or buffer they reach
+// into; the tables and records that start-up builds and nothing changes after must
+// be this run's own. (What a frame writes before it reads it, such as the drawn
+// polygons and the depth keys, needs no check.) Each check returns what is wrong,
+// or nullptr.
+
+// The mesh in use: a record within the working mesh, the pointers at its vertices,
+// faces and normals in its own layout (triangles or, for the landscape, quads),
+// and every corner one of its vertices.
+const char* mesh_problem(const std::uint8_t* mesh, const MeshOffsets& offsets, int scene) {
+  const std::int64_t vertices = record_vertex_count(mesh), faces = record_face_count(mesh);
+  if (vertices > MAX_MESH_VERTICES || faces > MAX_FACES) return "a mesh larger than the renderers hold";
+  const std::int64_t faces_at = 4 + 6 * vertices;
+  const bool triangles = offsets.normals == faces_at + 6 * faces;
+  const bool quads = offsets.normals == faces_at + 8 * faces;
+  // From scene 4 on the landscape draws: four corners a face.
+  if (offsets.vertices != 4 || offsets.faces != faces_at || !(quads || (triangles && scene <= 3)))
+    return "mesh pointers that are not the mesh's layout";
+  if (offsets.normals + 6 * vertices > static_cast<std::int64_t>(sizeof working_mesh))
+    return "a mesh beyond the working mesh";
+  const std::int64_t corners = (quads ? 4 : 3) * faces;
+  for (std::int64_t k = 0; k < corners; ++k) {
+    const auto corner = static_cast<std::uint16_t>(load_word(mesh + faces_at + 2 * k));
+    if (corner % 6 != 0 || corner >= 6 * vertices) return "a face corner that is not a vertex of the mesh";
+  }
+  return nullptr;
+}
+
+// The player's state: the song as this run's loader read it, a row of the
+// patterns, and each channel's sample, note, volume and effect within their tables.
+const char* channel_problem(const ChannelRecord& ch) {
+  const auto period_entry = [](std::uint16_t period) { return period < PITCH_ENTRIES; };
+  if (ch.finetune > 15 || ch.sample_number > SAMPLE_COUNT || ch.previous_sample_number > SAMPLE_COUNT)
+    return "a channel with a sample or finetune that does not exist";
+  if (ch.volume > 63 || ch.sent_volume > 63) return "a channel volume out of range";
+  if (!period_entry(ch.period) || !period_entry(ch.portamento_target) ||
+      !std::all_of(std::begin(ch.arpeggio_periods), std::end(ch.arpeggio_periods), period_entry))
+    return "a channel period out of range";
+  if (ch.effect_number > 15 || ch.arpeggio_step > 2 || ch.trigger_state > TRIGGER_NOTE ||
+      (ch.voice_mode != VOICE_ONCE && ch.voice_mode != VOICE_LOOP))
+    return "a channel effect state out of range";
+  return nullptr;
+}
+
+const char* music_problem(const MusicData& saved, std::uint16_t saved_song_row) {
+  const MusicData& loaded = music_data;
+  const bool same_song =
+      saved.channel_count == loaded.channel_count && saved.song_length == loaded.song_length &&
+      saved.restart_position == loaded.restart_position &&
+      std::equal(std::begin(saved.order_table), std::end(saved.order_table), std::begin(loaded.order_table)) &&
+      std::memcmp(saved.sample_info, loaded.sample_info, sizeof saved.sample_info) == 0 &&
+      std::equal(std::begin(saved.pitch_table), std::end(saved.pitch_table), std::begin(loaded.pitch_table));
+  if (!same_song || saved.channel_count > MAX_CHANNELS) return "a song other than the one this run loaded";
+  if (saved.volume_scale > 64 || saved.speed < 1 || saved.speed > 31 || saved.tick_countdown < 1 ||
+      saved.tick_countdown > 31 || saved.break_row >= ROWS_PER_PATTERN || saved_song_row > ROWS_PER_PATTERN)
+    return "a song position or speed out of range";
+  // The row about to be read lies within the patterns (past the last one only once
+  // its last row has been read, when the next row starts the next pattern).
+  const std::uint32_t row_bytes = saved.channel_count * CELL_BYTES;
+  const std::uint32_t patterns = *std::max_element(std::begin(saved.order_table), std::end(saved.order_table)) + 1u;
+  const std::uint32_t pattern_bytes = patterns * ROWS_PER_PATTERN * row_bytes;
+  const std::uint32_t room = saved_song_row < ROWS_PER_PATTERN ? row_bytes : 0;
+  if (row_bytes != 0 && (saved.row_pointer % row_bytes != 0 || saved.row_pointer > pattern_bytes - room))
+    return "a pattern row beyond the patterns";
+  for (int c = 0; c < saved.channel_count; ++c)
+    if (const char* problem = channel_problem(saved.channel_record[c])) return problem;
+  return nullptr;
+}
+
+// The main program's variables that pick a table entry or divide. The wave phases
+// index the wave table; every frame leaves them within one wave.
+const char* main_data_problem(const MainData& m, int scene) {
+  const std::int16_t phases[] = {m.quad_x_phase,   m.quad_y_phase,   m.wobble_col_phase, m.wobble_row_phase,
+                                 m.ripple_phase_1, m.ripple_phase_2, m.sway_phase_1,     m.sway_phase_2};
+  if (!std::all_of(std::begin(phases), std::end(phases), [](std::int16_t p) { return p >= 0 && p <= 255; }))
+    return "a wave phase beyond the wave";
+  if (m.flash_divisor == 0) return "a flash divisor of 0";
+  if (scene == 5 && !scene5_state_fits(m)) return "a greeting caption beyond its cells";
+  return nullptr;
+}
+
+// Everything a restore checks before it changes anything.
+const char* state_problem(const SavedState& saved, const std::vector<StateRegion>& regions) {
+  if (saved.scene < 1 || saved.scene > 5) return "a scene that does not exist";
+  const std::uint8_t* saved_mesh_data = saved_bytes_of(mesh_data, saved, regions);
+  const std::uint8_t* saved_times_six = saved_bytes_of(times_six_table, saved, regions);
+  if (std::memcmp(saved_mesh_data, mesh_data, sizeof mesh_data) != 0 ||
+      std::memcmp(saved_times_six, times_six_table, sizeof times_six_table) != 0)
+    return "meshes or tables other than the ones this run built";
+  if (const char* problem = mesh_problem(saved_bytes_of(working_mesh, saved, regions), saved.offsets, saved.scene))
+    return problem;
+  std::uint16_t saved_song_row = 0;
+  std::memcpy(&saved_song_row, saved_bytes_of(song_row, saved, regions), sizeof saved_song_row);
+  if (const char* problem = music_problem(saved.music, saved_song_row)) return problem;
+  MainData m;
+  std::memcpy(static_cast<void*>(&m), saved_bytes_of(main_data, saved, regions), sizeof m);
+  return main_data_problem(m, saved.scene);
 }
 
 std::uint8_t* put(std::uint8_t* at, const void* data, std::size_t size) {
@@ -101,37 +235,45 @@ std::vector<std::uint8_t> save_program_state(int scene) {
   return out;
 }
 
-int restore_program_state(const std::vector<std::uint8_t>& bytes, std::string& error) {
+bool check_program_state(const std::vector<std::uint8_t>& bytes, std::string& error) {
   const auto regions = plain_regions();
-  const std::size_t expected = state_size(regions);
-  if (bytes.size() != expected || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0) {
+  if (bytes.size() != state_size(regions) || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0) {
     error = "the program's part of the snapshot is not this program's";
-    return 0;
+    return false;
   }
-  const std::uint8_t* at = bytes.data() + sizeof MAGIC;
-  std::int32_t scene = 0;
-  std::memcpy(&scene, at, sizeof scene);
-  MeshOffsets offsets{};
-  std::memcpy(&offsets, bytes.data() + expected - sizeof music_data - sizeof offsets, sizeof offsets);
-  if (scene < 1 || scene > 5 || !inside_working_mesh(offsets.vertices) || !inside_working_mesh(offsets.faces) ||
-      !inside_working_mesh(offsets.normals)) {
-    error = "the program's part of the snapshot is damaged";
-    return 0;
+  if (const char* problem = state_problem(locate(bytes, regions), regions)) {
+    error = std::string("the program's part of the snapshot has ") + problem;
+    return false;
   }
-  at += sizeof scene;
-  for (const StateRegion& r : regions) {
-    std::memcpy(r.data, at, r.size);
-    at += r.size;
-  }
-  at += sizeof offsets;
+  return true;
+}
+
+int restore_program_state(const std::vector<std::uint8_t>& bytes, std::string& error) {
+  if (!check_program_state(bytes, error)) return 0;
+  const auto regions = plain_regions();
+  const SavedState saved = locate(bytes, regions);
+  for (std::size_t i = 0; i < regions.size(); ++i) std::memcpy(regions[i].data, saved.region_bytes[i], regions[i].size);
+  const MeshOffsets& offsets = saved.offsets;
   mesh_pointers = {working_mesh + offsets.vertices, working_mesh + offsets.faces, working_mesh + offsets.normals};
-  MusicData music;
-  std::memcpy(static_cast<void*>(&music), at, sizeof music);
+  MusicData music = saved.music;
   music.pattern_block = music_data.pattern_block;
   music.staging_buffer = music_data.staging_buffer;
   music.saved_timer_vector = music_data.saved_timer_vector;
   music_data = music;
-  return scene;
+  return saved.scene;
+}
+
+std::size_t program_state_offset(const void* variable) {
+  const auto regions = plain_regions();
+  const std::size_t size = state_size(regions);
+  if (variable == &music_data) return size - sizeof music_data;
+  if (variable == &mesh_pointers) return size - sizeof music_data - sizeof(MeshOffsets);
+  std::size_t at = PROGRAM_STATE_SCENE_AT + sizeof(std::int32_t);
+  for (const StateRegion& r : regions) {
+    if (r.data == variable) return at;
+    at += r.size;
+  }
+  return SIZE_MAX;
 }
 
 void clear_program_state() {

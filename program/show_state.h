@@ -11,6 +11,7 @@
 // working space).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,9 +22,22 @@ namespace quib {
 // Between two frames of scene `scene` (see set_frame_boundary_observer).
 std::vector<std::uint8_t> save_program_state(int scene);
 
+// Whether `bytes` are a whole state of this program that the show can go on from,
+// in a run that has done its start-up: every count, index and offset within its
+// table or buffer, and the song, meshes and tables start-up builds this run's own.
+// Changes nothing; false with a one-line `error` when not.
+bool check_program_state(const std::vector<std::uint8_t>& bytes, std::string& error);
+
 // Puts a saved state back; the scene it was saved in, or 0 with a one-line `error`
-// (and nothing changed) when the bytes are not a whole state of this program.
+// (and nothing changed) when check_program_state refuses it.
 int restore_program_state(const std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Where a variable's bytes lie in a saved state: one of the variables it holds as
+// they are, mesh_pointers (as three 64-bit offsets into the working mesh) or
+// music_data; SIZE_MAX for any other. The scene number is a 32-bit value at
+// PROGRAM_STATE_SCENE_AT. For tools and tests that read or change saved states.
+std::size_t program_state_offset(const void* variable);
+inline constexpr std::size_t PROGRAM_STATE_SCENE_AT = 8;
 
 // A resumed run: after its start-up, program_entry calls `resume` instead of
 // beginning the first scene. The hook puts a saved state back (the program's and

@@ -60,6 +60,11 @@ void scene5_compose(const SeenPixels* seen) {
   draw_landscape_quads(seen);
 }
 
+bool scene5_state_fits(const MainData& m) {
+  return m.caption_first_char >= 0 && m.caption_first_char <= LAST_CELL_FIRST_CHAR &&
+         m.caption_first_char % GREETING_CELL_WIDTH == 0;
+}
+
 bool scene5_caption() {
   MainData& m = main_data;
   bool song_went_back = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/main_data.h"
 #include "render3d/polygon_fill.h"
 
 namespace quib {
@@ -28,6 +29,10 @@ void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen);
 void scene5_advance(std::uint16_t steps);  // the turntable, the reflection and the bob
 // Ramp colours 0..95 at level / 16 of their brightness, straight to the DAC.
 void fade_palette(int level);
+
+// Whether main_data's scene 5 variables can go on from a snapshot: the greeting at
+// one of its cells.
+bool scene5_state_fits(const MainData& m);
 
 // One whole frame; ends the show (through shutdown) in its last row.
 void scene5_frame();
