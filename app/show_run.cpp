@@ -52,18 +52,29 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
   if (!resume_from_) return;
   // After its start-up the program takes the snapshot's state instead of beginning
   // scene 1; a state that does not fit leaves the run going from the start.
-  set_resume_hook([this] {
-    const int scene = put_back(*resume_from_, machine_);
-    if (scene != 0) {
-      taker_->resumed_from(*resume_from_);
-      if (nearby_taker_) nearby_taker_->resumed_from(*resume_from_);
-    }
-    resume_from_.reset();
-    return scene;
-  });
+  set_resume_hook([this] { return resume(); });
 }
 
 ShowRun::~ShowRun() { set_resume_hook(nullptr); }
+
+// A snapshot that does not restore (a file made by hand, or damaged in a way its
+// checksum missed) is let go, and the next older one tried, down to power-on; a
+// refused restore has changed nothing, so the run is as it was after start-up.
+int ShowRun::resume() {
+  for (;;) {
+    std::string error;
+    const int scene = put_back(*resume_from_, machine_, error);
+    if (scene != 0) {
+      taker_->resumed_from(*resume_from_);
+      if (nearby_taker_) nearby_taker_->resumed_from(*resume_from_);
+      resume_from_.reset();
+      return scene;
+    }
+    store_->discard(resume_from_->time, error);
+    resume_from_ = store_->before(*options_.start_at);
+    if (!resume_from_) return 0;
+  }
+}
 
 void ShowRun::on_join(std::function<void()> joined) {
   if (!options_.start_at) {

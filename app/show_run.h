@@ -58,6 +58,9 @@ class ShowRun {
   SnapshotStore* store_ = nullptr;
   std::unique_ptr<SnapshotTaker> taker_, nearby_taker_;
   std::optional<ShowSnapshot> resume_from_;
+
+  // The resume hook's work: the scene to go on in, or 0 to go on from power-on.
+  int resume();
 };
 
 }  // namespace quib::app

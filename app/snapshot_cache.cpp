@@ -169,6 +169,17 @@ void SnapshotCache::store(ShowSnapshot snapshot) {
   wake_.notify_one();
 }
 
+void SnapshotCache::discard(pc::machine_ns time, const std::string& why) {
+  std::lock_guard lock(mutex_);
+  const auto kept = kept_.find(time);
+  if (kept == kept_.end()) return;
+  const std::filesystem::path file = file_for(kept->second);
+  kept_.erase(kept);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  std::fprintf(stderr, "quib: removed %s from the snapshot cache: %s\n", file.c_str(), why.c_str());
+}
+
 void SnapshotCache::write_files() {
   for (;;) {
     // Left at the front until its file is there, for `before` to find meanwhile (a

@@ -48,6 +48,8 @@ class SnapshotCache : public SnapshotStore {
   bool has(pc::machine_ns time) override;
   // Kept, written beside the run.
   void store(ShowSnapshot snapshot) override;
+  // Removes its file, with one line.
+  void discard(pc::machine_ns time, const std::string& why) override;
 
  private:
   std::filesystem::path file_for(const SnapshotPlace& place) const;  // its name says where it is

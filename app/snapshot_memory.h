@@ -25,6 +25,7 @@ class SnapshotMemory : public SnapshotStore {
   std::optional<ShowSnapshot> before(const StartPoint& start, pc::machine_ns newer_than = -1) override;
   bool has(pc::machine_ns time) override { return kept_.count(time) != 0; }
   void store(ShowSnapshot snapshot) override;
+  void discard(pc::machine_ns time, const std::string& /*why*/) override { kept_.erase(time); }
   std::map<int, pc::machine_ns> scene_starts() override;
 
   std::size_t bytes() const;  // held, shared chunks once

@@ -58,6 +58,9 @@ class SnapshotStore {
   // Whether one at machine time `time` is kept already.
   virtual bool has(pc::machine_ns time) = 0;
   virtual void store(ShowSnapshot snapshot) = 0;
+  // The one at machine time `time` would not restore (`why`): it is let go, so that
+  // no later run tries it again.
+  virtual void discard(pc::machine_ns time, const std::string& why) = 0;
   // Each scene's first snapshot's time: where the scene begins, to a frame.
   virtual std::map<int, pc::machine_ns> scene_starts() = 0;
 };
