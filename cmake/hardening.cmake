@@ -11,7 +11,7 @@
 # has no ELF loader to harden.
 option(QUIB_HARDENING "Build with Debian's hardening flags (fortify, stack protector, relro, bindnow)" ON)
 
-if(QUIB_HARDENING AND NOT QUIB_SANITIZE AND NOT EMSCRIPTEN)
+if(QUIB_HARDENING AND NOT QUIB_SANITIZE AND NOT QUIB_FUZZ AND NOT EMSCRIPTEN)
   # _FORTIFY_SOURCE needs the optimiser, so not at -O0; one the compiler defines
   # itself (level 3 on some systems) would clash with ours and is undone first.
   add_compile_options(
