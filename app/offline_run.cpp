@@ -70,6 +70,9 @@ class OfflineRun {
   int refuse(const std::string& why) const;
 
   bool recording() const { return !o_.record_file.empty(); }
+  pc::RecordingOptions recording_options() const {
+    return {o_.record_file, o_.record_width, o_.record_height, o_.lossless, o_.record_fps, o_.frame_blend};
+  }
   bool timeline_wanted() const { return !o_.timeline_file.empty(); }
   bool wav_wanted() const { return !o_.wav_file.empty(); }
 
@@ -93,6 +96,8 @@ int OfflineRun::refuse(const std::string& why) const {
 }
 
 std::optional<int> OfflineRun::open_outputs() {
+  // A recording quib cannot make is refused before any other output is tried.
+  if (recording() && !pc::VideoRecorder::check(recording_options(), error_)) return fail(error_);
   const auto outputs = check_outputs(planned_outputs(o_), error_);
   if (!outputs) return fail(error_);
   for (const pc::OutputTarget& output : *outputs) {
@@ -101,10 +106,7 @@ std::optional<int> OfflineRun::open_outputs() {
     if (!output.direct()) unfinished_.push_back(pc::add_unfinished_file(output.temporary));
   }
   // Opening a FIFO waits for its reader, where a stop can come.
-  if (recording() &&
-      !recorder_.open({o_.record_file, o_.record_width, o_.record_height, o_.lossless, o_.record_fps, o_.frame_blend},
-                      error_))
-    return refuse(error_);
+  if (recording() && !recorder_.open(recording_options(), error_)) return refuse(error_);
   if (timeline_wanted() && !timeline_.open(o_.timeline_file, error_)) return refuse(error_);
   if (wav_wanted() && !wav_.open(o_.wav_file, pc::VideoRecorder::SOUND_RATE, error_)) return refuse(error_);
   if (!o_.frames_dir.empty() && !make_frames_folder(o_.frames_dir, error_)) return refuse(error_);

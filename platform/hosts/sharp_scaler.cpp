@@ -64,10 +64,7 @@ SharpScaler::SharpScaler(int width, int height, Format format)
       format_(format),
       columns_(area_taps(width, SCREEN_WIDTH)),
       rows_(area_taps(height, SCREEN_HEIGHT)),
-      screen_(static_cast<std::size_t>(SCREEN_BYTES) * 3),
-      wide_rows_(static_cast<std::size_t>(SCREEN_HEIGHT) * static_cast<std::size_t>(width) * 3),
-      sums_(static_cast<std::size_t>(width) * 3),
-      rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+      screen_(static_cast<std::size_t>(SCREEN_BYTES) * 3) {
   if (format == Format::yuv420) {
     if (width % 2 != 0 || height % 2 != 0) throw std::invalid_argument("YUV 4:2:0 pictures have even sizes");
     half_columns_ = area_taps(width / 2, SCREEN_WIDTH);
@@ -79,6 +76,10 @@ void SharpScaler::resample(const std::uint16_t* screen, int channels, const Taps
                            std::uint8_t* out, std::ptrdiff_t stride) {
   const std::size_t row_values = columns.size() * static_cast<std::size_t>(channels);
   const auto c = static_cast<std::size_t>(channels);
+  // As large as the widest plane needs: a video scaler's planes have one channel.
+  const std::size_t wide_values = static_cast<std::size_t>(SCREEN_HEIGHT) * row_values;
+  if (wide_rows_.size() < wide_values) wide_rows_.resize(wide_values);
+  if (sums_.size() < row_values) sums_.resize(row_values);
   // Across: every screen row at the picture's width, keeping 8 fraction bits.
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const std::uint16_t* in = screen + static_cast<std::size_t>(y) * SCREEN_WIDTH * c;
@@ -101,6 +102,11 @@ void SharpScaler::resample(const std::uint16_t* screen, int channels, const Taps
     const auto& taps = rows[y];
     std::uint8_t* line = out + static_cast<std::ptrdiff_t>(y) * stride;
     const std::uint16_t* first = wide_rows_.data() + static_cast<std::size_t>(taps[0].source) * row_values;
+    // Most rows of a tall picture are whole rows of one screen row, as the row above.
+    if (taps.size() == 1 && y > 0 && rows[y - 1].size() == 1 && rows[y - 1][0].source == taps[0].source) {
+      std::memcpy(line, line - stride, row_values);
+      continue;
+    }
     if (taps.size() == 1) {
       for (std::size_t i = 0; i < row_values; ++i) line[i] = static_cast<std::uint8_t>((first[i] + 128u) >> 8);
       continue;
@@ -116,10 +122,10 @@ void SharpScaler::resample(const std::uint16_t* screen, int channels, const Taps
   }
 }
 
-const std::vector<std::uint8_t>& SharpScaler::rgb(const Snapshot& snapshot) {
+void SharpScaler::draw_rgb(const Snapshot& snapshot, std::uint8_t* out, std::ptrdiff_t stride) {
   if (snapshot.text_mode) {
-    std::fill(rgb_.begin(), rgb_.end(), std::uint8_t{0});
-    return rgb_;
+    for (int y = 0; y < height_; ++y) std::memset(out + y * stride, 0, static_cast<std::size_t>(width_) * 3);
+    return;
   }
   std::uint16_t colours[256][3];
   for (int i = 0; i < 256; ++i)
@@ -128,19 +134,19 @@ const std::vector<std::uint8_t>& SharpScaler::rgb(const Snapshot& snapshot) {
   for (int p = 0; p < SCREEN_BYTES; ++p)
     std::memcpy(&screen_[static_cast<std::size_t>(p) * 3], colours[snapshot.pixels[static_cast<std::size_t>(p)]],
                 sizeof colours[0]);
-  resample(screen_.data(), 3, columns_, rows_, rgb_.data(), static_cast<std::ptrdiff_t>(width_) * 3);
+  resample(screen_.data(), 3, columns_, rows_, out, stride);
+}
+
+const std::vector<std::uint8_t>& SharpScaler::rgb(const Snapshot& snapshot) {
+  // Made on first use: a video scaler draws into the encoder's pictures and never
+  // needs it (19 MB at 2160p).
+  rgb_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+  draw_rgb(snapshot, rgb_.data(), static_cast<std::ptrdiff_t>(width_) * 3);
   return rgb_;
 }
 
 void SharpScaler::scale(const Snapshot& snapshot, std::uint8_t* const planes[], const int strides[]) {
-  if (format_ == Format::rgb24) {
-    rgb(snapshot);
-    const std::size_t w3 = static_cast<std::size_t>(width_) * 3;
-    for (int y = 0; y < height_; ++y)
-      std::memcpy(planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0],
-                  rgb_.data() + static_cast<std::size_t>(y) * w3, w3);
-    return;
-  }
+  if (format_ == Format::rgb24) return draw_rgb(snapshot, planes[0], strides[0]);
   // 4:2:0 straight from the palette: the conversion to YUV is linear, so scaling
   // the screen's Y, Cb and Cr gives what converting the scaled RGB picture would,
   // and a chroma plane scaled to half the size is the mean of each 2 x 2 block.

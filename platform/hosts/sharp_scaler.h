@@ -50,6 +50,8 @@ class SharpScaler {
   // size the taps give, into 8-bit rows `stride` bytes apart.
   void resample(const std::uint16_t* screen, int channels, const Taps& columns, const Taps& rows, std::uint8_t* out,
                 std::ptrdiff_t stride);
+  // The snapshot as RGB24 into rows `stride` bytes apart.
+  void draw_rgb(const Snapshot& snapshot, std::uint8_t* out, std::ptrdiff_t stride);
 
   int width_, height_;
   Format format_;
@@ -58,7 +60,7 @@ class SharpScaler {
   std::vector<std::uint16_t> screen_;     // the snapshot in the picture's colour values
   std::vector<std::uint16_t> wide_rows_;  // the screen's rows at picture width
   std::vector<std::uint32_t> sums_;       // one picture row being summed
-  std::vector<std::uint8_t> rgb_;         // the picture, RGB24
+  std::vector<std::uint8_t> rgb_;         // the picture, RGB24, for rgb() alone
 };
 
 }  // namespace pc

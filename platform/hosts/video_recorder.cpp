@@ -1,12 +1,14 @@
 #include "platform/hosts/video_recorder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <string_view>
 #include <utility>
 
 #include "platform/hosts/ffmpeg_library.h"
@@ -20,22 +22,68 @@ namespace {
 // The refresh rate of mode 13h, 25,175,000 / (800 x 449) Hz, in lowest terms.
 constexpr AVRational VGA_FRAME_RATE{125'875, 1'796};
 constexpr AVRational VGA_FRAME_PERIOD{1'796, 125'875};
-// x264's frame threading is deterministic for a given thread count: a fixed count
-// gives the same file on every machine. More threads gain little: each frame's
-// motion search waits for rows of the one before.
-constexpr int ENCODER_THREADS = 8;
-// Pictures scaled ahead of the encoder.
-constexpr int PICTURE_SLOTS = 8;
+// Pictures between the scaler and the encoder: one scaled while the encoder takes
+// in the other. More gain nothing (the encoder holds its own copies of the frames
+// in flight), and each costs a picture's memory: 9 MB at 2160p.
+constexpr int PICTURE_SLOTS = 2;
+
+// The containers quib writes, each checked to start both streams at time 0 and end
+// them together: Matroska with FLAC, which has no encoder delay, and MP4 and
+// QuickTime with AAC, whose edit lists tell players to skip its encoder delay.
+// Others fall short: AVI and MPEG-TS play that delay as sound, and FLV, NUT and
+// MPEG-TS start both streams tens of milliseconds late.
+struct Container {
+  const char* extension;
+  const char* muxer;  // FFmpeg's name for it
+  const char* file;   // for messages
+  bool matroska;      // FLAC sound, lossless video, and no seeking needed
+};
+constexpr Container CONTAINERS[] = {
+    {".mkv", "matroska", "a .mkv file", true},
+    {".mp4", "mp4", "an .mp4 file", false},
+    {".mov", "mov", "a .mov file", false},
+};
+constexpr const char* CONTAINERS_WRITTEN = "quib writes .mkv, .mp4 or .mov";
+
+const Container* container_for(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const Container& container : CONTAINERS)
+    if (extension == container.extension) return &container;
+  return nullptr;
+}
+
+// A FIFO or a socket: written only onwards, never back at the start.
+bool is_pipe(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// x264's threads for a picture size. Frame threads give the same file for the same
+// count, and so does the lookahead's split, so the counts follow the options alone,
+// never the machine. Up to 1920 x 1440, eight frame threads (more gain little: each
+// frame's motion search waits for rows of the one before). Above, each frame thread
+// holds pictures of tens of MB (the input with its quarter-size planes for the
+// lookahead, the reference with its half-pixel planes), about 50 MB a thread at
+// 2880 x 2160, so four keep a 2160p recording under 600 MB. The lookahead (frame
+// types, scene cuts), on one thread, manages only about 60 frames a second at 2160p
+// and held the whole encoder to that: there it gets four threads. Its buffer of
+// frames analysed ahead shrinks to one, which changes no decision (nor a bit).
+struct EncoderThreads {
+  int frame_threads;
+  const char* x264_params;  // or null: x264's own choices for that count
+};
+EncoderThreads encoder_threads(int width, int height) {
+  constexpr long LARGE = 1920L * 1440L;
+  if (static_cast<long>(width) * height <= LARGE) return {8, nullptr};
+  return {4, "lookahead-threads=4:sync-lookahead=1"};
+}
 
 std::string av_message(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   ffmpeg::av_strerror(code, text, sizeof text);
   return text;
-}
-
-std::string extension_of(const std::string& path) {
-  const std::string ext = std::filesystem::path(path).extension().string();
-  return ext.empty() ? std::string("no extension") : "'" + ext + "'";
 }
 
 // FFmpeg would print its own lines; the last error it logged goes into ours.
@@ -81,43 +129,45 @@ VideoRecorder::~VideoRecorder() {
   ffmpeg::avformat_free_context(format_);
 }
 
+bool VideoRecorder::check(const RecordingOptions& options, std::string& error) {
+  const std::string cannot = "cannot record to " + options.path + ": ";
+  const Container* container = container_for(options.path);
+  if (container == nullptr) {
+    error = cannot + CONTAINERS_WRITTEN;
+    return false;
+  }
+  if (options.lossless && !container->matroska) {
+    error = cannot + "lossless recordings need a .mkv file";
+    return false;
+  }
+  // Opening a FIFO would wait for its reader, only to give it nothing.
+  if (!container->matroska && is_pipe(options.path)) {
+    error = cannot + container->file + " needs seeking: record to a regular file, or use .mkv for a pipe";
+    return false;
+  }
+  return true;
+}
+
 bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
-  if (!ffmpeg::load(error)) return false;
+  if (!check(options, error) || !ffmpeg::load(error)) return false;
   // The encoders' statistics are not for the viewer; real trouble comes back as errors.
   ffmpeg::av_log_set_level(AV_LOG_ERROR);
   ffmpeg::av_log_set_callback(keep_logged_error);
   take_logged_error();  // what an earlier recorder left is not this one's
   path_ = options.path;
-  const std::string cannot = "cannot record to " + path_ + ": ";
-  const AVOutputFormat* container = ffmpeg::av_guess_format(nullptr, path_.c_str(), nullptr);
+  const Container& kind = *container_for(path_);
+  const AVOutputFormat* container = ffmpeg::av_guess_format(kind.muxer, nullptr, nullptr);
   if (container == nullptr) {
-    error = cannot + "unknown file type (" + extension_of(path_) + "); use .mkv or .mp4";
+    error = std::string("cannot record: this FFmpeg has no ") + kind.muxer + " writer";
     return false;
   }
-  // Sound in step to the sample: FLAC where the container holds it (Matroska), which
-  // has neither encoder delay nor padding; otherwise AAC, whose encoder delay MP4
-  // files state in their edit list, so that players skip it.
-  const bool matroska = std::string_view(container->name).find("matroska") != std::string_view::npos;
-  if (options.lossless && !matroska) {
-    error = cannot + "lossless recordings need a .mkv file";
-    return false;
-  }
-  const AVCodecID sound_codec = matroska ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC;
-  if (ffmpeg::avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 1) {
-    error = cannot + "a " + container->name + " file cannot hold H.264 video; use .mkv or .mp4";
-    return false;
-  }
-  if (ffmpeg::avformat_query_codec(container, sound_codec, FF_COMPLIANCE_NORMAL) != 1) {
-    error = cannot + "a " + container->name + " file cannot hold " + ffmpeg::avcodec_get_name(sound_codec) +
-            " sound; use .mkv or .mp4";
-    return false;
-  }
+  const AVCodecID sound_codec = kind.matroska ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC;
   const auto output = resolve_output(path_, error);
   if (!output) return false;
   output_ = *output;
   const std::string target = output_.direct() ? path_ : output_.temporary;
   if (ffmpeg::avformat_alloc_output_context2(&format_, container, nullptr, target.c_str()) < 0 || format_ == nullptr) {
-    error = cannot + "cannot start the " + container->name + " writer";
+    error = "cannot record to " + path_ + ": cannot start the " + container->name + " writer";
     return false;
   }
   // No dates, versions or random identifiers: the same show gives the same file.
@@ -133,9 +183,9 @@ bool VideoRecorder::open(const RecordingOptions& options, std::string& error) {
   file_open_ = true;
   created_ = true;
   AVDictionary* muxer_options = nullptr;
-  // MP4: the index goes to the front once the file is complete, so that a player
-  // can start before it has the whole file.
-  ffmpeg::av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  // MP4 and QuickTime: the index goes to the front once the file is complete, so
+  // that a player can start before it has the whole file.
+  if (!kind.matroska) ffmpeg::av_dict_set(&muxer_options, "movflags", "+faststart", 0);
   const int header = ffmpeg::avformat_write_header(format_, &muxer_options);
   ffmpeg::av_dict_free(&muxer_options);
   if (header < 0) {
@@ -167,9 +217,11 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   video_->framerate = rate;
   // The screen is 4:3 whatever the picture's size: non-square pixels make it so.
   ffmpeg::av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * options.height,
-            3LL * options.width, 1 << 20);
+                    3LL * options.width, 1 << 20);
   video_->gop_size = fps_ > 0 ? 2 * fps_ : 140;  // a key frame at least every two seconds, for seeking
-  video_->thread_count = ENCODER_THREADS;
+  const EncoderThreads threads = encoder_threads(options.width, options.height);
+  video_->thread_count = threads.frame_threads;
+  if (threads.x264_params != nullptr) ffmpeg::av_opt_set(video_->priv_data, "x264-params", threads.x264_params, 0);
   if (!options.lossless) {
     video_->color_range = AVCOL_RANGE_MPEG;
     video_->colorspace = AVCOL_SPC_BT709;
@@ -194,6 +246,10 @@ bool VideoRecorder::open_video(const RecordingOptions& options, std::string& err
   }
   video_stream_ = ffmpeg::avformat_new_stream(format_, nullptr);
   ffmpeg::avcodec_parameters_from_context(video_stream_->codecpar, video_);
+  // A wish: MP4 and QuickTime keep it, Matroska keeps whole milliseconds whatever
+  // is asked (FFmpeg's muxer sets every stream's time base to 1/1000 and writes a
+  // TimestampScale of 1 ms, with no option for finer), so there the frames step
+  // 14 or 15 ms at the VGA's rate.
   video_stream_->time_base = period;
   video_stream_->avg_frame_rate = rate;
   video_stream_->r_frame_rate = rate;

@@ -2,7 +2,9 @@
 // at the VGA refresh rate (25,175,000 / 359,200 frames a second, exactly), one frame
 // per retrace, or at a whole number of frames a second of the viewer's choosing, and
 // the card's sound at 48 kHz beside it, in step to the sample: FLAC in .mkv files,
-// AAC in .mp4.
+// AAC in .mp4 and .mov. Those three are the containers it writes: in each both
+// streams begin at time 0 and end together (other containers keep AAC's encoder
+// delay, or start the streams late).
 //
 // At the VGA's rate frame k of the file is the snapshot of retrace first + k, shown
 // from machine time retrace_start(first + k). At N frames a second it is what the
@@ -11,7 +13,8 @@
 // Sound sample n is what the card played at retrace_start(first) + n / 48,000 s
 // either way. The file is an output file as output_file.h
 // has it: a regular file is written under a temporary name and moved to its own
-// name only when it is complete.
+// name only when it is complete. A FIFO is written as it comes, which only Matroska
+// allows: MP4 and QuickTime go back to the start at the end.
 //
 // The pictures are scaled on the caller's thread; encoding and writing run on a
 // thread of their own, so that the machine, the scaling and the encoder overlap.
@@ -42,7 +45,7 @@ struct AVPacket;
 namespace pc {
 
 struct RecordingOptions {
-  std::string path;  // the container follows the extension: .mkv, .mp4, ...
+  std::string path;  // the container follows the extension: .mkv, .mp4 or .mov
   int width = SHARP_DEFAULT_WIDTH;
   int height = SHARP_DEFAULT_HEIGHT;
   // Lossless H.264 in RGB, exactly the DAC's colours (needs .mkv).
@@ -60,7 +63,12 @@ class VideoRecorder {
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-  // Checks the file type, opens the encoders and creates the file; false with a
+  // What can be refused before anything is opened or created, without FFmpeg: a
+  // file type quib does not write, lossless outside .mkv, an .mp4 or .mov to a FIFO.
+  // False with a one-line `error`.
+  static bool check(const RecordingOptions& options, std::string& error);
+
+  // Checks as above, opens the encoders and creates the file; false with a
   // one-line `error` (and no file) when any of it fails.
   bool open(const RecordingOptions& options, std::string& error);
 

@@ -54,7 +54,7 @@ TEST_P(RecordingStreams, HoldH264At70HzIn4By3AndSoundAt48kHzLastingThePart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, RecordingStreams,
-                         ::testing::Values(Container{"mkv", "flac"}, Container{"mp4", "aac"}),
+                         ::testing::Values(Container{"mkv", "flac"}, Container{"mp4", "aac"}, Container{"mov", "aac"}),
                          [](const auto& container) { return std::string(container.param.extension); });
 
 TEST(Recording, TwoRecordingsOfThePartAreIdenticalFrameForFrame) {
@@ -118,9 +118,11 @@ TEST(Recording, BadOutputsAreRefusedOnOneLineAndLeaveNoFile) {
       {dir / "missing/show.mkv", "", "No such file or directory"},
       {"/proc/quib-show.mkv", "", "cannot write /proc/quib-show.mkv"},
       {dir / "full.mkv", "", "No space left on device"},
-      {dir / "show.xyz", "", "unknown file type ('.xyz')"},
-      {dir / "show", "", "unknown file type (no extension)"},
-      {dir / "show.webm", "", "cannot hold H.264 video"},
+      {dir / "show.xyz", "", "cannot record to " + dir / "show.xyz" + ": quib writes .mkv, .mp4 or .mov"},
+      {dir / "show", "", "quib writes .mkv, .mp4 or .mov"},
+      {dir / "show.webm", "", "quib writes .mkv, .mp4 or .mov"},
+      {dir / "show.avi", "", "quib writes .mkv, .mp4 or .mov"},
+      {dir / "show.ts", "", "quib writes .mkv, .mp4 or .mov"},
       {dir / "show.mp4", "--lossless", "lossless recordings need a .mkv file"},
   };
   for (const Case& c : cases) {
