@@ -96,10 +96,10 @@ int OfflineRun::refuse(const std::string& why) const {
 }
 
 std::optional<int> OfflineRun::open_outputs() {
-  // A recording quib cannot make is refused before any other output is tried.
-  if (recording() && !pc::VideoRecorder::check(recording_options(), error_)) return fail(error_);
   const auto outputs = check_outputs(planned_outputs(o_), error_);
   if (!outputs) return fail(error_);
+  // A recording quib cannot make is refused before anything is opened.
+  if (recording() && !pc::VideoRecorder::check(recording_options(), error_)) return fail(error_);
   for (const pc::OutputTarget& output : *outputs) {
     if (output.standard_output) pc::keep_standard_output_for_data();
     // The recording's temporary is FFmpeg's to write, so held here, before it exists.
