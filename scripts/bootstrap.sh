@@ -21,7 +21,9 @@ test_packages=(
   "${play_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev libxmp-dev
   fonts-dejavu-core xvfb xauth ffmpeg emscripten chromium
+  firefox-esr webkit2gtk-driver gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio
   file help2man man-db bsdextrautils lintian desktop-file-utils appstream bash-completion
+  clang libclang-rt-14-dev
 )
 web_packages=(cmake ninja-build emscripten)
 
@@ -101,6 +103,16 @@ case "$command" in
     configure "$build-sanitize" -DQUIB_SANITIZE=ON -DQUIB_BUILD_TESTS=ON -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
     cmake --build "$build-sanitize" -j"$jobs"
     run_tests "$build-sanitize"
+    # The snapshot restore fuzzed (clang's libFuzzer, with the sanitizers): a fixed
+    # seed and number of cases, so every run checks the same ones; a case that
+    # fails stops the test and is written to the build folder, for fuzz/findings/.
+    [ -f "$build-fuzz/CMakeCache.txt" ] || export CC=clang CXX=clang++
+    configure "$build-fuzz" -DQUIB_FUZZ=ON -DQUIB_BUILD_TESTS=OFF -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
+    unset CC CXX
+    cmake --build "$build-fuzz" -j"$jobs" --target restore_fuzzer
+    mkdir -p "$build-fuzz/corpus"
+    "$build-fuzz/fuzz/restore_fuzzer" -seed=1 -runs=2000 -artifact_prefix="$build-fuzz/" "$build-fuzz/corpus" 2>&1 |
+      tail -n 3
     # The browser build: the whole show in node, then the page in Chromium, against
     # the same expected outputs.
     build_site "$build-web"

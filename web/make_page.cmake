@@ -1,6 +1,15 @@
-# The page in one file: index.html with its two scripts written into it.
-#   cmake -DPAGE=index.html -DPAGE_JS=page.js -DPROGRAM_JS=quib.js -DOUT=quib.html -P make_page.cmake
+# The page in one file: index.html with its two scripts written into it, and the
+# sound worklet as text, which page.js hands to the browser from there.
+#   cmake -DPAGE=index.html -DPAGE_JS=page.js -DPROGRAM_JS=quib.js -DWORKLET_JS=sound_worklet.js
+#         -DOUT=quib.html -P make_page.cmake
 file(READ ${PAGE} page)
+file(READ ${WORKLET_JS} worklet)
+string(FIND "${worklet}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "${WORKLET_JS} holds \"</script\" and cannot be written into the page")
+endif()
+set(tag "<script src=\"page.js\"></script>")
+string(REPLACE "${tag}" "<script type=\"text/plain\" id=\"sound-worklet\">\n${worklet}\n</script>\n${tag}" page "${page}")
 foreach(name page.js quib.js)
   if(name STREQUAL "page.js")
     file(READ ${PAGE_JS} script)

@@ -29,18 +29,23 @@
     reports: {},
     printed: '',
     shown: { retrace: -1, machineMs: 0 },
-    audio: { rate: 0, queued: 0, played: 0, dryOuts: 0, state: 'none' },
+    audio: { rate: 0, queued: 0, played: 0, dryOuts: 0, state: 'none', latency: 0 },
     // The longest stretch the program held the browser's thread, in ms: over the
     // whole run, and since the first picture was shown.
     stats: { yields: 0, longestRunMs: 0, longestRunPlayingMs: 0, startUpMs: 0 },
   };
   window.quib = quib;
 
-  function status(text) { $('status').textContent = text; }
+  // The status line says what happened in words: an address a browser put in a
+  // message (a worklet's data address can run to a thousand characters) is left out.
+  function status(text) {
+    $('status').textContent = String(text).replace(/\b(?:data|blob|https?|file):\S*/gi, '(an address)');
+  }
 
   function fail(text) {
     if (quib.phase === 'failed') return;  // the first reason is the one to tell
     quib.phase = 'failed';
+    closeSound();
     status(text);
     $('play').textContent = text;
     $('play').disabled = true;
@@ -175,119 +180,121 @@
 
   // ---- Sound -----------------------------------------------------------------
 
-  // The worklet plays what the program queues, in order, once told to start; it
-  // counts what it has played and how often it found nothing to play.
-  const WORKLET = `
-    class QuibSound extends AudioWorkletProcessor {
-      constructor() {
-        super();
-        this.chunks = [];
-        this.offset = 0;
-        this.playing = false;
-        this.played = 0;
-        this.dryOuts = 0;
-        this.dry = false;
-        this.unreported = 0;
-        this.tail = null;   // at a seek: what was about to play, fading out
-        this.fadeIn = 0;    // frames of what comes after a seek still fading in
-        this.refilling = false;
-        this.port.onmessage = (event) => {
-          if (event.data.type === 'sound') {
-            this.chunks.push(event.data);
-            this.refilling = false;
-          } else if (event.data.type === 'start') {
-            this.playing = true;
-          } else if (event.data.type === 'cut') {
-            this.cut();
-          }
-        };
-      }
-      // The next few milliseconds fade to silence; the rest is dropped.
-      cut() {
-        const FADE = Math.round(sampleRate * 0.005);
-        const left = new Float32Array(FADE), right = new Float32Array(FADE);
-        let n = 0;
-        for (const chunk of this.chunks) {
-          for (let i = chunk === this.chunks[0] ? this.offset : 0; i < chunk.left.length && n < FADE; i++, n++) {
-            const gain = (FADE - n) / FADE;
-            left[n] = chunk.left[i] * gain;
-            right[n] = chunk.right[i] * gain;
-          }
-          if (n === FADE) break;
-        }
-        this.tail = { left: left.subarray(0, n), right: right.subarray(0, n), at: 0 };
-        this.chunks = [];
-        this.offset = 0;
-        this.fadeIn = FADE;
-        this.refilling = true;
-      }
-      process(inputs, outputs) {
-        const left = outputs[0][0];
-        const right = outputs[0][1] || left;
-        const n = left.length;
-        let i = 0;
-        if (this.tail !== null) {
-          for (; i < n && this.tail.at < this.tail.left.length; i++, this.tail.at++) {
-            left[i] = this.tail.left[this.tail.at];
-            right[i] = this.tail.right[this.tail.at];
-          }
-          if (this.tail.at === this.tail.left.length) this.tail = null;
-        }
-        const fadeFrom = i;
-        if (this.playing) {
-          while (i < n && this.chunks.length > 0) {
-            const chunk = this.chunks[0];
-            const take = Math.min(n - i, chunk.left.length - this.offset);
-            left.set(chunk.left.subarray(this.offset, this.offset + take), i);
-            right.set(chunk.right.subarray(this.offset, this.offset + take), i);
-            i += take;
-            this.offset += take;
-            this.played += take;
-            if (this.offset === chunk.left.length) {
-              this.chunks.shift();
-              this.offset = 0;
-            }
-          }
-          if (i < n && !this.dry && !this.refilling) this.dryOuts++;
-          this.dry = i < n;
-          const FADE = Math.round(sampleRate * 0.005);
-          for (let k = fadeFrom; k < i && this.fadeIn > 0; k++, this.fadeIn--) {
-            const gain = (FADE - this.fadeIn) / FADE;
-            left[k] *= gain;
-            right[k] *= gain;
-          }
-        }
-        left.fill(0, i);
-        right.fill(0, i);
-        this.unreported += n;
-        if (this.unreported >= 512) {
-          this.unreported = 0;
-          this.port.postMessage({ played: this.played, dryOuts: this.dryOuts, time: currentTime });
-        }
-        return true;
-      }
+  // The worklet (sound_worklet.js) plays what the program queues. Served, the page
+  // loads it from its own origin, as a strict content policy allows; the page in
+  // one file has it written in, and a browser takes it there from a blob or, from
+  // disk, only from a data address.
+  async function loadWorklet(context) {
+    const inline = document.getElementById('sound-worklet');
+    if (inline === null) {
+      await context.audioWorklet.addModule('sound_worklet.js');
+      return;
     }
-    registerProcessor('quib-sound', QuibSound);`;
-
-  let audio = null;  // { context, node, report }
-
-  async function openSound(rate) {
-    const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-    // A page opened from disk has no origin of its own, and a browser loads the
-    // worklet from a blob there only in a data address.
+    const source = inline.textContent;
     try {
-      await context.audioWorklet.addModule(URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' })));
+      await context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
     } catch (error) {
-      await context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(WORKLET));
+      await context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(source));
     }
-    const node = new AudioWorkletNode(context, 'quib-sound', { outputChannelCount: [2] });
-    node.connect(context.destination);
-    const opened = { context, node, report: { played: 0, dryOuts: 0, time: 0 } };
-    node.port.onmessage = (event) => { opened.report = event.data; };
-    await context.resume();
-    quib.audio.rate = rate;
-    quib.audio.state = context.state;
-    return opened;
+  }
+
+  // How long the click waits for the browser to start its audio output: a browser
+  // with no output device may never do so, and the show then goes on without sound.
+  const SOUND_START_MS = 2000;
+
+  let audio = null;  // the sound the program plays into: { context, node, report, started }
+  let preparing = null;  // the sound being made ready: { context, loaded: a promise of the sound or null }
+  let starting = null;  // the context whose resume has not settled yet
+
+  function closeContext(context) {
+    if (context.state !== 'closed') context.close().catch(() => {});
+  }
+
+  // At the end, or when the page has failed: the browser's audio output is let go.
+  function closeSound() {
+    for (const context of [audio && audio.context, starting]) {
+      if (!context) continue;
+      closeContext(context);
+      quib.audio.state = 'closed';
+    }
+    audio = starting = null;
+  }
+
+  // The context and its worklet, made ready before the click where the browser
+  // allows (it then waits, suspended, for the click to resume it), so that the
+  // click itself has little to do. The reason it failed is for the console only.
+  function prepareSound(rate) {
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (error) {
+      console.warn('quib: no audio context:', error);
+      return null;
+    }
+    const loaded = loadWorklet(context).then(() => {
+      const node = new AudioWorkletNode(context, 'quib-sound', { outputChannelCount: [2] });
+      node.connect(context.destination);
+      const prepared = { context, node, report: { played: 0, dryOuts: 0, time: 0 }, started: false };
+      node.port.onmessage = (event) => { prepared.report = event.data; };
+      return prepared;
+    }, (error) => {
+      console.warn('quib: the sound worklet could not be loaded:', error);
+      closeContext(context);
+      return null;
+    });
+    return { context, loaded };
+  }
+
+  const after = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value), ms));
+
+  function showSoundRetry(shown) { $('retry-sound').hidden = !shown; }
+
+  // A sound whose context runs, for the program; one that came too late, let go.
+  function handOver(prepared) {
+    if (starting === prepared.context) starting = null;
+    if (audio !== null || quib.phase === 'ended' || quib.phase === 'failed') {
+      closeContext(prepared.context);
+      return;
+    }
+    audio = prepared;
+    if (quib.paused) audio.node.port.postMessage({ type: 'hold', held: true });
+    showSoundRetry(false);
+  }
+
+  // Resumes the prepared sound (at once: the click's gesture allows it) and hands it
+  // to the program; true if it plays within SOUND_START_MS of the click. A resume that
+  // settles later still hands it over: the program takes the sound up then.
+  async function startPreparedSound() {
+    if (preparing === null) {
+      status('no sound: the browser could not open its audio output');
+      return false;
+    }
+    const { context, loaded } = preparing;
+    preparing = null;
+    quib.audio.rate = context.sampleRate;
+    starting = context;
+    const ready = Promise.all([loaded, context.resume()]).then(([prepared]) => {
+      if (prepared !== null) handOver(prepared);
+      return prepared === null ? 'refused' : 'playing';
+    }, (error) => {
+      console.warn('quib: the audio output did not start:', error);
+      return 'failed';
+    });
+    const outcome = await Promise.race([ready, after(SOUND_START_MS, 'late')]);
+    if (outcome === 'playing') return true;
+    status(outcome === 'refused' ? 'no sound: the browser refused the page\'s sound worklet'
+                                 : 'no sound: the browser has not started its audio output, the show goes on without it');
+    showSoundRetry(outcome !== 'refused');
+    return false;
+  }
+
+  // The viewer's "try the sound again": a new context, resumed by this click.
+  async function retrySound() {
+    showSoundRetry(false);
+    if (starting !== null) closeContext(starting);
+    starting = null;
+    preparing = prepareSound(CHIP_RATE);
+    if (await startPreparedSound()) status('');
   }
 
   function queueSound(frames, rate) {
@@ -316,10 +323,12 @@
     const context = audio.context;
     const latency = context.outputLatency || context.baseLatency || 0;
     let played = report.played;
-    if (audio.started && context.state === 'running')
+    if (audio.started && !quib.paused && context.state === 'running')
       played += (context.currentTime - report.time - latency) * context.sampleRate;
     played = Math.max(0, Math.min(played, report.played + 4096, quib.audio.queued));
     quib.audio.played = report.played;
+    quib.audio.state = context.state;
+    quib.audio.latency = latency;
     quib.audio.dryOuts = report.dryOuts;
     return played;
   }
@@ -332,10 +341,10 @@
     const paused = pausedByViewer || document.hidden;
     if (paused === quib.paused) return;
     quib.paused = paused;
-    if (audio !== null) {
-      if (paused) audio.context.suspend();
-      else audio.context.resume();
-    }
+    // The worklet holds its place and plays silence meanwhile: the audio output stays
+    // open, so the sound goes on at once after (a browser may take a second or more
+    // to resume a suspended context).
+    if (audio !== null) audio.node.port.postMessage({ type: 'hold', held: paused });
     status(paused ? (document.hidden ? 'paused while the page is hidden' : 'paused (Space goes on)') : '');
   }
 
@@ -385,10 +394,19 @@
     }
   }
 
-  function toggleFullscreen() {
+  // A browser may refuse fullscreen (no gesture, a policy, a headless browser): the
+  // page says so and plays on as it is.
+  async function toggleFullscreen() {
     const active = document.fullscreenElement || document.webkitFullscreenElement;
-    if (active) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-    else (stage.requestFullscreen || stage.webkitRequestFullscreen).call(stage);
+    const change = active ? document.exitFullscreen || document.webkitExitFullscreen
+                          : stage.requestFullscreen || stage.webkitRequestFullscreen;
+    try {
+      if (typeof change !== 'function') throw new Error('no fullscreen here');
+      await change.call(active ? document : stage);
+    } catch (error) {
+      console.warn('quib: fullscreen:', error);
+      status(active ? 'the browser did not leave fullscreen' : 'the browser refused fullscreen');
+    }
   }
 
   document.addEventListener('keydown', (event) => {
@@ -476,6 +494,8 @@
     quib.reports[event] = value;
     if (event === 'end') {
       quib.phase = 'ended';
+      closeSound();
+      showSoundRetry(false);
       status(test ? '' : 'the end (reload the page to see it again)');
     }
     if (test) {
@@ -504,6 +524,13 @@
       if (audio === null) return;
       audio.started = true;
       audio.node.port.postMessage({ type: 'start' });
+      // A browser may have stopped its audio output meanwhile.
+      if (audio.context.state === 'suspended' && !quib.paused) audio.context.resume().catch(() => {});
+    },
+    stopSound: () => {
+      if (audio === null) return;
+      audio.started = false;
+      audio.node.port.postMessage({ type: 'stop' });
     },
     soundPlayed,
     soundDryOuts: () => (audio === null ? 0 : audio.report.dryOuts),
@@ -530,12 +557,10 @@
   async function startWithGesture() {
     $('play').disabled = true;
     if ($('sound').checked) {
-      try {
-        audio = await openSound(CHIP_RATE);
-      } catch (error) {
-        audio = null;
-        status('no sound: ' + error.message);
-      }
+      await startPreparedSound();
+    } else if (preparing !== null) {
+      closeContext(preparing.context);
+      preparing = null;
     }
     run();
   }
@@ -547,6 +572,8 @@
     status('this browser has no Web Audio: the show plays without sound');
   }
   if (address.get('sound') === 'off') $('sound').checked = false;
+  if (hasWebAudio && !test) preparing = prepareSound(CHIP_RATE);
+  $('retry-sound').addEventListener('click', retrySound);
 
   window.Module = {
     page,

@@ -20,6 +20,8 @@ constexpr double LONGEST_SLEEP_MS = 8;
 // Sound that stops being played for this long (the browser stopped its audio
 // device, say) would hold the show forever: it goes on by the real-time clock.
 constexpr double SOUND_STALL_MS = 1000;
+// How long the show goes on without a sound that stopped before it tries it again.
+constexpr double SOUND_RETRY_MS = 3000;
 
 double frames_ns(double frames, double rate) { return frames * 1e9 / rate; }
 
@@ -67,9 +69,12 @@ double WebHost::heard_frames() const {
   return std::clamp(page::sound_played() - played_before_, 0.0, static_cast<double>(queued_frames_));
 }
 
-machine_ns WebHost::heard_time() const {
-  if (!sound_ || queued_frames_ == 0) return wall_time();
+machine_ns WebHost::sound_time() const {
   return sound_origin_ + static_cast<machine_ns>(frames_ns(heard_frames(), rate_));
+}
+
+machine_ns WebHost::pacing_time() const {
+  return sound_ == PageSound::playing && queued_frames_ > 0 ? sound_time() : wall_time();
 }
 
 void WebHost::frame(const Snapshot& snapshot) {
@@ -81,12 +86,7 @@ machine_ns WebHost::catch_up_time(machine_ns now) {
 }
 
 void WebHost::paced(Machine& machine, machine_ns now) {
-  if (!started_) {
-    started_ = true;
-    sound_ = page::has_sound() && machine.gf1() != nullptr;
-    wall_origin_ms_ = page::now_ms();
-    machine_origin_ = now;
-  }
+  if (!started_) start_pacing(machine, now);
   take_keys(machine, now);
   hold_while_paused(machine, now);
   throw_seek_if_asked();
@@ -98,15 +98,28 @@ void WebHost::paced(Machine& machine, machine_ns now) {
     wall_origin_ms_ = page::now_ms();
     machine_origin_ = now;
   }
+  try_the_sound_again();
   queue_sound(machine, !caught_up);
-  // While the sound plays, the real-time clock follows the sound's.
-  if (sound_playing_ && heard_frames() < static_cast<double>(queued_frames_)) {
-    wall_origin_ms_ = page::now_ms();
-    machine_origin_ = heard_time();
-  }
-  wait_for_the_world(now);
+  follow_the_sound();
+  wait_for_the_world(machine, now);
   take_screenshot_request();
   yield_if_due();
+}
+
+void WebHost::start_pacing(Machine& machine, machine_ns now) {
+  started_ = true;
+  wall_origin_ms_ = page::now_ms();
+  machine_origin_ = now;
+  // A run after a seek keeps a sound that is resting resting: it is tried again
+  // when it is due.
+  if (machine.gf1() == nullptr) {
+    sound_ = PageSound::none;
+  } else if (sound_ != PageSound::resting) {
+    sound_ = page::has_sound() ? PageSound::filling : PageSound::resting;
+    retry_at_ms_ = 0;  // as soon as the page has a sound
+    // The page has said why there is none; the host says when it comes.
+    told_sound_lost_ = sound_ == PageSound::resting;
+  }
 }
 
 void WebHost::while_unseen(Machine& machine) {
@@ -143,8 +156,8 @@ void WebHost::take_keys(Machine& machine, machine_ns now) {
 
 void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
   if (!page::paused()) return;
-  // Machine time stands still; the page has stopped the sound, and the real-time
-  // clock the show is paced by does not count the pause.
+  // Machine time stands still; the page has stopped the sound, and neither the
+  // real-time clock the show is paced by nor the sound's watch counts the pause.
   const double paused_at = page::now_ms();
   if (shown_any_) show_on_page(shown_);
   while (page::paused()) {
@@ -152,7 +165,10 @@ void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
     take_screenshot_request();
   }
   last_yield_ms_ = page::now_ms();
-  wall_origin_ms_ += last_yield_ms_ - paused_at;
+  const double pause_ms = last_yield_ms_ - paused_at;
+  wall_origin_ms_ += pause_ms;
+  last_progress_ms_ += pause_ms;
+  if (retry_at_ms_ > 0) retry_at_ms_ += pause_ms;
   take_keys(machine, now);
 }
 
@@ -162,7 +178,7 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
   card->advance(machine.now());
   chip_sound_.clear();
   card->take_output(chip_sound_);
-  if (!sound_) return;
+  if (sound_ != PageSound::filling && sound_ != PageSound::playing) return;
   rate_ = card->frame_rate();
   const auto frames = static_cast<std::int64_t>(chip_sound_.size() / 2);
   if (!heard) {
@@ -177,51 +193,105 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
     dry_outs_ = dry_outs;
     queue_ms_ = std::min(queue_ms_ + SOUND_QUEUE_STEP_MS, SOUND_QUEUE_LONGEST_MS);
   }
+  // Sound that ran dry has not stalled: the watch on it starts again from here.
+  if (heard_frames() >= static_cast<double>(queued_frames_)) last_progress_ms_ = page::now_ms();
   if (queued_frames_ == 0)
     sound_origin_ = machine.now() - static_cast<machine_ns>(frames_ns(static_cast<double>(frames), rate_));
   line_out_.apply(chip_sound_);
   page::queue_sound(chip_sound_.data(), static_cast<int>(frames), rate_);
   queued_frames_ += frames;
-  if (!sound_playing_ && static_cast<double>(queued_frames_) - heard_frames() >=
-                             static_cast<double>(sound_queue_frames(queue_ms_, rate_))) {
-    sound_playing_ = true;
-    page::start_sound();
+  start_sound_when_queued();
+}
+
+void WebHost::start_sound_when_queued() {
+  if (sound_ != PageSound::filling) return;
+  if (static_cast<double>(queued_frames_) - heard_frames() < static_cast<double>(sound_queue_frames(queue_ms_, rate_)))
+    return;
+  sound_ = PageSound::playing;
+  last_heard_ = heard_frames();
+  last_progress_ms_ = page::now_ms();
+  page::start_sound();
+}
+
+void WebHost::follow_the_sound() {
+  // While the sound plays, the real-time clock follows the sound's, so that the
+  // show goes on from the same moment if the sound stops.
+  if (sound_ != PageSound::playing || heard_frames() <= 0 || heard_frames() >= static_cast<double>(queued_frames_))
+    return;
+  machine_origin_ = sound_time();
+  wall_origin_ms_ = page::now_ms();
+}
+
+void WebHost::watch_the_sound() {
+  if (sound_ != PageSound::playing) return;
+  const double heard = heard_frames();
+  const double now_ms = page::now_ms();
+  if (heard != last_heard_) {
+    if (last_heard_ == 0 && told_sound_lost_) {
+      told_sound_lost_ = false;
+      page::status("the sound is back");
+    }
+    last_heard_ = heard;
+    last_progress_ms_ = now_ms;
+  } else if (now_ms - last_progress_ms_ > SOUND_STALL_MS && !page::paused()) {
+    rest_the_sound();
   }
 }
 
-void WebHost::wait_for_the_world(machine_ns now) {
-  // Until the sound has played all but its queue, or, with none, the real-time
-  // clock has come this far. The picture follows what is heard meanwhile.
-  double played = heard_frames();
-  double progress_ms = page::now_ms();
+void WebHost::rest_the_sound() {
+  // The show goes on from what was heard last, by the real-time clock; what is
+  // still queued is never played.
+  machine_origin_ = sound_time();
+  wall_origin_ms_ = page::now_ms();
+  sound_ = PageSound::resting;
+  retry_at_ms_ = wall_origin_ms_ + SOUND_RETRY_MS;
+  page::stop_sound();
+  if (!told_sound_lost_) {
+    told_sound_lost_ = true;
+    page::status("the browser stopped playing the sound: the show goes on without it and tries it again");
+  }
+}
+
+void WebHost::try_the_sound_again() {
+  if (sound_ != PageSound::resting || page::now_ms() < retry_at_ms_ || !page::has_sound()) return;
+  // From where the show stands: the queue fills again, then the sound takes over
+  // the pacing once it is heard.
+  played_before_ = page::sound_played();
+  queued_frames_ = 0;
+  sound_ = PageSound::filling;
+  retry_at_ms_ = 0;
+}
+
+double WebHost::wait_for_sound_ms() const {
+  const double ahead = static_cast<double>(queued_frames_) - heard_frames();
+  return (ahead - static_cast<double>(sound_queue_frames(queue_ms_, rate_))) * 1000 / rate_;
+}
+
+void WebHost::wait_for_the_world(Machine& machine, machine_ns now) {
+  // Until the sound has played all but its queue, or, without it, the real-time
+  // clock has come this far; while the queue fills, not at all. The picture follows
+  // the pacing clock meanwhile.
   for (;;) {
     show_due_snapshot();
     double wait_ms = 0;
-    if (sound_ && sound_playing_) {
-      const double ahead = static_cast<double>(queued_frames_) - heard_frames();
-      wait_ms = (ahead - static_cast<double>(sound_queue_frames(queue_ms_, rate_))) * 1000 / rate_;
-    } else if (!sound_) {
+    if (sound_ == PageSound::playing) {
+      wait_ms = wait_for_sound_ms();
+    } else if (sound_ != PageSound::filling) {
       wait_ms = static_cast<double>(now - wall_time()) / 1e6;
     }
     if (wait_ms <= 0) return;
     page::sleep_ms(std::min(wait_ms, LONGEST_SLEEP_MS));
     last_yield_ms_ = page::now_ms();
-    if (heard_frames() != played) {
-      played = heard_frames();
-      progress_ms = last_yield_ms_;
-    } else if (!page::paused() && last_yield_ms_ - progress_ms > SOUND_STALL_MS) {
-      machine_origin_ = heard_time();
-      wall_origin_ms_ = last_yield_ms_;
-      sound_ = false;
-      page::status("the browser stopped playing the sound: going on without it");
-    }
+    // A pause can begin in any wait: it is spent here, not counted as time played.
+    hold_while_paused(machine, now);
+    watch_the_sound();
     take_screenshot_request();
   }
 }
 
 void WebHost::show_due_snapshot() {
   // The newest snapshot that is due; after a seek, the new run's first frame at once.
-  const machine_ns heard = heard_time();
+  const machine_ns heard = pacing_time();
   bool due = false;
   while (pending_.next_due(heard)) {
     pending_.take(shown_);

@@ -56,27 +56,48 @@ class WebHost : public Host {
   void begin_again();
 
  private:
+  // Where the card's sound stands on the page; the clock that paces the show
+  // follows from it.
+  enum class PageSound {
+    none,     // no card: the real-time clock paces the show
+    resting,  // the card sounds but the page plays none of it (no audio output, or
+              // it stopped): the real-time clock, and the sound tried again later
+    filling,  // handed over, held back until the queue is full: the real-time clock
+    playing,  // the sound's clock
+  };
+
+  void start_pacing(Machine& machine, machine_ns now);
   void take_keys(Machine& machine, machine_ns now);
   void throw_seek_if_asked();
   void hold_while_paused(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
-  void wait_for_the_world(machine_ns now);
+  void start_sound_when_queued();
+  void wait_for_the_world(Machine& machine, machine_ns now);
+  double wait_for_sound_ms() const;
+  void watch_the_sound();
+  void rest_the_sound();
+  void try_the_sound_again();
+  void follow_the_sound();
   void show_due_snapshot();
   void take_screenshot_request();
   void yield_if_due();
-  double heard_frames() const;  // of the chip's sound, handed over and played
-  machine_ns heard_time() const;
-  machine_ns wall_time() const;
+  double heard_frames() const;     // of the chip's sound, handed over and played
+  machine_ns sound_time() const;   // the machine time being heard
+  machine_ns wall_time() const;    // the machine time by the real-time clock
+  machine_ns pacing_time() const;  // by the clock that paces the show now
 
-  bool sound_ = false;
+  PageSound sound_ = PageSound::none;
   double rate_ = 0;                 // the chip's frame rate, once it has sounded
   std::int64_t queued_frames_ = 0;  // handed to the page so far
   double played_before_ = 0;        // the page's count of frames played before this run
   std::int64_t queue_ms_;           // how much is kept queued ahead of the listener
   int dry_outs_ = 0;
-  bool sound_playing_ = false;
   machine_ns sound_origin_ = 0;  // machine time of the first frame handed over
-  LineOut line_out_;             // the card's own: the page has no volume of its own
+  double last_heard_ = 0;        // frames heard when the sound last moved on ...
+  double last_progress_ms_ = 0;  // ... and when that was
+  double retry_at_ms_ = 0;       // while resting: when to try the sound again
+  bool told_sound_lost_ = false;
+  LineOut line_out_;  // the card's own: the page has no volume of its own
   std::vector<std::int16_t> chip_sound_;
 
   bool started_ = false;

@@ -23,6 +23,7 @@ EM_JS(void, page_queue_sound, (const std::int16_t* frames, int count, double rat
   Module.page.queueSound(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2), rate);
 });
 EM_JS(void, page_start_sound, (), { Module.page.startSound(); });
+EM_JS(void, page_stop_sound, (), { Module.page.stopSound(); });
 EM_JS(double, page_sound_played, (), { return Module.page.soundPlayed(); });
 EM_JS(int, page_sound_dry_outs, (), { return Module.page.soundDryOuts(); });
 EM_JS(void, page_show_picture, (const std::uint8_t* rgba, int width, int height, double retrace, double machine_ms), {
@@ -53,6 +54,7 @@ int next_key() { return page_next_key(); }
 bool has_sound() { return page_has_sound() != 0; }
 void queue_sound(const std::int16_t* frames, int count, double rate) { page_queue_sound(frames, count, rate); }
 void start_sound() { page_start_sound(); }
+void stop_sound() { page_stop_sound(); }
 double sound_played() { return page_sound_played(); }
 int sound_dry_outs() { return page_sound_dry_outs(); }
 void show_picture(const std::uint8_t* rgba, int width, int height, std::int64_t retrace, double machine_ms) {

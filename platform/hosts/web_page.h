@@ -31,13 +31,16 @@ bool paused();
 // code (| 0x80 for a release), or -1. Keys that the page itself uses never come.
 int next_key();
 
-// Sound: false when the viewer chose none or the browser has no Web Audio.
+// Sound: false when the viewer chose none, the browser has no Web Audio, or its
+// audio output could not be started (it may be there later: the viewer can try again).
 bool has_sound();
 // Stereo frames (left, right interleaved) at `rate` frames a second, to be played
 // after those already handed over.
 void queue_sound(const std::int16_t* frames, int count, double rate);
 // Starts playing what is queued (held back until the queue is full).
 void start_sound();
+// Drops what is queued and plays nothing until the next start_sound.
+void stop_sound();
 // How many of the handed-over frames have been played.
 double sound_played();
 // How many times playing has found the queue empty since it started.

@@ -7,10 +7,10 @@
 // PATH, or $QUIB_CHROMIUM. Prints one line a test and exits non-zero if any fails;
 // with --bench also the page's speed figures.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, existsSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { serveSite } from './site_server.mjs';
 
 const [siteDir, expectedDir, nativeShotPath, nativeFramePath, shotMs] = process.argv.slice(2);
 const bench = process.argv.includes('--bench');
@@ -25,21 +25,8 @@ const expectedFrames = readFileSync(join(expectedDir, 'frames.txt'), 'utf8').tri
 const timeline = readFileSync(join(expectedDir, 'timeline.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 const END_MESSAGE = 'this was quib by morvane first presented at the ombra 9.';
 
-// ---- A static web server for the site, on a free port of the loopback ------------
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-  const file = join(siteDir, path === '/' ? 'index.html' : path);
-  if (!file.startsWith(siteDir) || !existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
-  response.end(readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const server = await serveSite(siteDir);
+const origin = server.origin;
 
 // ---- Chromium ------------------------------------------------------------------
 
@@ -157,7 +144,11 @@ try {
     // Esc ends the show with the end message on the text screen.
     const page = await openPage('');
     await clickToStart(page);
-    await page.waitForFunction(() => window.quib.audio.played > 0 && window.quib.shown.retrace > 0, null, { timeout: 10000 });
+    // From a second of music on: a sound device may take a moment to settle (and a
+    // browser its estimate of the output's latency), and a sound that stalls at the
+    // start is tried again 3 s later.
+    await page.waitForFunction(() => window.quib.audio.played > window.quib.audio.rate && window.quib.shown.retrace > 0,
+                               null, { timeout: 15000 });
     const sample = () => page.evaluate(() => ({ wall: performance.now(), played: window.quib.audio.played,
                                                  rate: window.quib.audio.rate, shownMs: window.quib.shown.machineMs }));
     const before = await sample();
