@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The live window under load, as a viewer on a busy desktop has it: 30 s of the
 # show in a window on a virtual X display (Xvfb), with SDL's disk audio driver
-# writing what the sound device is given, while as many busy processes as cores
-# run (stress-ng). Then counts the gaps in the device's stream (runs of silence
-# where the offline render of the same stretch has sound) and times Esc, sent as
+# writing what the sound device is given, while busy processes run (stress-ng; as
+# many as cores, or as asked). Then counts the gaps in the device's stream (runs of
+# silence where the offline render of the same stretch has sound) and times Esc, sent as
 # a key to the window, until the end message. Along the way it presses the host's
 # keys (F1, F12, F11 twice) and resizes the window.
-#   bench/live_window_under_load.sh [path/to/quib] [seconds]
+#   bench/live_window_under_load.sh [path/to/quib] [seconds] [busy processes, default one a core]
 # Needs xvfb, xdotool, stress-ng and python3 (Debian's packages of those names).
 set -euo pipefail
 
 quib=$(realpath "${1:-build/app/quib}")
 seconds=${2:-30}
+load=${3:-$(nproc)}
 for tool in Xvfb xdotool stress-ng python3; do
   command -v $tool >/dev/null || { echo "live_window_under_load: needs $tool" >&2; exit 2; }
 done
@@ -26,7 +27,7 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
-stress-ng --cpu "$(nproc)" --timeout 3600s >/dev/null 2>&1 &
+stress-ng --cpu "$load" --timeout 3600s >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 

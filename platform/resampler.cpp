@@ -77,6 +77,8 @@ void Resampler::push(const std::int16_t* samples, std::size_t frames, double inp
   }
 }
 
+double Resampler::held_frames() const { return stream_ == nullptr ? 0.0 : soxr_delay(stream_); }
+
 void Resampler::flush(std::vector<std::int16_t>& out) {
   if (stream_ == nullptr) return;
   // The filter's tail goes through a buffer of its own and then only what it holds

@@ -29,6 +29,10 @@ class Resampler {
   }
   // Ends the stream: appends what the filter still holds. The next push starts afresh.
   void flush(std::vector<std::int16_t>& out);
+  // The output frames the filter holds back for what it was given so far: the
+  // stream's output for an input runs this far behind it (linear phase, so the
+  // output is the input's own time, only later). None once flushed.
+  double held_frames() const;
 
   double output_rate() const { return output_rate_; }
 

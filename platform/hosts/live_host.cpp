@@ -19,34 +19,46 @@
 #include "platform/hosts/snapshot_rgb.h"
 #include "platform/hosts/text_band.h"
 #include "platform/hosts/text_font.h"
+#include "platform/hosts/window_renderer.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
 
 namespace pc {
 
 namespace {
-constexpr int SHARP_WIDTH = 320 * 5;   // 5 x 6 blocks make the 1.2 : 1 pixels of mode 13h
-constexpr int SHARP_HEIGHT = 200 * 6;  // and a 4:3 picture, before the smooth final scale
 // The sound queue in the device's 48 kHz frames.
 constexpr std::int64_t SOUND_QUEUE_FIRST_FRAMES = sound_queue_frames(SOUND_QUEUE_FIRST_MS, 48000);
 constexpr std::int64_t SOUND_QUEUE_STEP_FRAMES = sound_queue_frames(SOUND_QUEUE_STEP_MS, 48000);
 constexpr std::int64_t SOUND_QUEUE_LONGEST_FRAMES = sound_queue_frames(SOUND_QUEUE_LONGEST_MS, 48000);
-// The text screen's 720 x 400 dots in 2 x 3 blocks, before the smooth final scale.
-constexpr int TEXT_SHARP_WIDTH = TextScreen::WIDTH * 2;
-constexpr int TEXT_SHARP_HEIGHT = TextScreen::HEIGHT * 3;
 // The frame counter: one line of the text font, light on a dark band.
 constexpr int OVERLAY_COLUMNS = 48;
 constexpr int OVERLAY_WIDTH = OVERLAY_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int OVERLAY_HEIGHT = TEXT_GLYPH_HEIGHT;
-// At a seek the sound fades out over this many 48 kHz frames (5 ms), and the new
-// run's fades in.
-constexpr std::int64_t SEEK_FADE_FRAMES = 240;
 // The seek bar stays this long after a seek.
 constexpr std::int64_t SEEK_BAR_NS = 2 * NS_PER_SECOND;
 constexpr const char* NO_DISPLAY_ADVICE = "; try --record FILE or --headless";
 // Displays give whole hertz: a 70.086 Hz mode says 70.
 constexpr int VGA_HZ = 70;
+constexpr std::int64_t FRAME_NS = NS_PER_SECOND / VGA_HZ;
 bool near_vga_rate(int hz) { return hz >= VGA_HZ - 1 && hz <= VGA_HZ + 1; }
+
+std::int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// SDL's audio callback, on the device's thread: the device takes what it plays next.
+void feed_device(void* queue, Uint8* stream, int bytes) {
+  static_cast<SoundQueue*>(queue)->pull(reinterpret_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(bytes) / (SoundQueue::CHANNELS * 2), steady_ns());
+}
+
+// The display's refresh rate; 0 when it gives none (a virtual display).
+int display_rate(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return 0;
+  return std::max(0, mode.refresh_rate);
+}
 
 bool is_set(const char* variable) {
   const char* value = std::getenv(variable);
@@ -93,28 +105,24 @@ LiveHost::LiveHost(Options options)
     return;
   }
   // Vertical sync: each refresh of the display shows one whole frame, never a tear.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Not on a display that gives no refresh rate: SDL would then hold each present
+  // to a made-up 60 Hz, and the frames would not be shown as they fall due.
+  renderer_ = create_window_renderer(window_, display_rate(window_) > 0);
   if (renderer_ == nullptr) {
     error_ = std::string("cannot draw in the window (") + SDL_GetError() + ")";
     return;
   }
   screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, SHARP_WIDTH, SHARP_HEIGHT);
   if (screen_ == nullptr) {
     error_ = std::string("cannot draw in the window (") + SDL_GetError() + ")";
     return;
   }
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-  if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
   text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, TextScreen::WIDTH,
                             TextScreen::HEIGHT);
-  text_sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, TEXT_SHARP_WIDTH,
-                                  TEXT_SHARP_HEIGHT);
   overlay_ =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, OVERLAY_WIDTH, OVERLAY_HEIGHT);
   if (text_ != nullptr) SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
-  if (text_sharp_ != nullptr) SDL_SetTextureScaleMode(text_sharp_, SDL_ScaleModeLinear);
   if (overlay_ != nullptr) {
     SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
@@ -143,8 +151,16 @@ void LiveHost::open_sound() {
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 512;
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    want.callback = &feed_device;
+    want.userdata = &sound_queue_;
+    SDL_AudioSpec have{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     opened = audio_device_ != 0;
+    // A sound card plays a buffer once the one before has played; SDL's disk and
+    // dummy drivers take each at the moment it is due.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool at_once = driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (opened && !at_once) device_latency_frames_ = have.samples;
   }
   if (terminal >= 0) {
     ::dup2(terminal, STDERR_FILENO);
@@ -164,7 +180,9 @@ LiveHost::~LiveHost() {
     SDL_CloseAudioDevice(audio_device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  for (SDL_Texture* texture : {seek_bar_texture_, overlay_, text_sharp_, text_, sharp_, screen_})
+  sharp_.release();
+  text_sharp_.release();
+  for (SDL_Texture* texture : {seek_bar_texture_, overlay_, text_, screen_})
     if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -173,25 +191,22 @@ LiveHost::~LiveHost() {
   SDL_Quit();
 }
 
-std::int64_t LiveHost::wall_ns() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t LiveHost::wall_ns() const { return steady_ns(); }
 
 machine_ns LiveHost::wall_time() const {
   if (!started_) return 0;
   return machine_origin_ + (wall_ns() - wall_origin_);
 }
 
-std::int64_t LiveHost::queued_sound_frames() const {
-  return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / 4);
-}
+std::int64_t LiveHost::queued_sound_frames() const { return sound_queue_.waiting_frames(); }
 
 machine_ns LiveHost::heard_time() const {
-  if (audio_device_ == 0 || queued_frames_ == 0) return wall_time();
-  // The device's clock: what it has played of what it was given.
-  const std::int64_t waiting = queued_sound_frames();
-  return sound_origin_ + period_time(queued_frames_ - waiting, 1, 48000);
+  if (audio_device_ == 0 || !sound_given_) return wall_time();
+  // Back from where the sound given reaches, by all that is not heard of it yet: the
+  // resampler's filter, the queue, and the device's buffer.
+  const double unheard = resampler_.held_frames() + static_cast<double>(sound_queue_.unheard_frames(wall_ns())) +
+                         static_cast<double>(device_latency_frames_);
+  return heard_through_chain(sound_given_until_, unheard, Resampler::HOST_RATE);
 }
 
 void LiveHost::frame(const Snapshot& snapshot) {
@@ -208,6 +223,9 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     started_ = true;
     wall_origin_ = wall_ns();
     machine_origin_ = now;
+    // A run that joins the show (after a seek) begins far from machine time 0: its
+    // first stretch of sound is no catch-up, and is heard with its first frame.
+    last_paced_ = now;
   }
   handle_events(machine, now);
   hold_while_paused(machine, now);
@@ -228,45 +246,66 @@ void LiveHost::paced(Machine& machine, machine_ns now) {
     wall_origin_ = wall_ns();
     machine_origin_ = heard_time();
   }
-  // Sleep until the world reaches this machine time: the device has played all but
-  // its latency, or, with no device, the real-time clock has come this far.
-  if (audio_device_ != 0) {
-    while (queued_sound_frames() > sound_queue_frames_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } else {
-    for (machine_ns ahead = now - wall_time(); ahead > 0; ahead = now - wall_time())
-      std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<machine_ns>(ahead, 2 * NS_PER_MS)));
-  }
+  wait_for_the_world(now);
   toggle_fullscreen_when_covered();
-  // Show the newest snapshot that is due, or the blend of those due since the last
-  // present; after a seek, the new run's first frame at once.
-  const machine_ns heard = heard_time();
+  present_if_due();
+}
+
+void LiveHost::wait_for_the_world(machine_ns now) {
+  // Until the device has taken all but the queue's length, or, with no device, the
+  // real-time clock has come this far; the picture keeps to its own times meanwhile.
+  for (;;) {
+    std::int64_t wait_ns = 0;
+    if (audio_device_ != 0) {
+      const std::int64_t over = queued_sound_frames() - sound_queue_frames_;
+      if (over <= 0) return;
+      wait_ns = period_time(over, 1, 48000);
+    } else {
+      wait_ns = now - wall_time();
+      if (wait_ns <= 0) return;
+    }
+    present_if_due();
+    const std::int64_t next_present = refresh_.at_refresh() ? refresh_.wait_ns(wall_ns()) : until_next_frame_due();
+    // Never a spin: a present that could not happen now is a refresh or a frame away.
+    const std::int64_t nap = std::max<std::int64_t>(std::min(wait_ns, next_present), NS_PER_MS / 4);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(nap));
+  }
+}
+
+std::int64_t LiveHost::until_next_frame_due() const {
+  if (pending_.empty()) return NS_PER_SECOND;
+  return std::max<machine_ns>(0, pending_.next_time() - (heard_time() + present_lead_ns_));
+}
+
+void LiveHost::present_if_due() {
+  const std::int64_t now_ns = wall_ns();
+  if (!refresh_.due(now_ns)) return;
+  refresh_.passed(now_ns);
+  // The newest snapshot that is due, or the blend of those due since the last present.
+  const machine_ns heard = heard_time() + (refresh_.at_refresh() ? 0 : present_lead_ns_);
   bool due = false;
   while (pending_.next_due(heard)) {
     count_shown_until(pending_.next_time());
     pending_.take(shown_);
     due = true;
-    if (pending_.landing()) break;
   }
-  // At most one present per display refresh, so that vertical sync never holds the
-  // machine back (70 Hz content on a 60 Hz display shows the newest frame each time).
-  // Drawing the picture takes the longest; while the sound queue is less than half
-  // full the sound comes first and frames are dropped, up to a few in a row.
-  const std::int64_t since_present = wall_ns() - last_present_ns_;
-  const bool sound_short = sound_playing_ && queued_sound_frames() < sound_queue_frames_ / 2;
-  if (due && since_present >= NS_PER_SECOND / display_hz_ - 2 * NS_PER_MS &&
-      (!sound_short || since_present >= LONGEST_UNSHOWN_NS || pending_.landing())) {
-    if (pending_.landed() && report_seeks_)
-      std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n", static_cast<double>(shown_.time) / 1e9,
-                   static_cast<double>(wall_ns() - seek_key_ns_) / 1e6);
-    last_present_ns_ = wall_ns();
-    if (blending()) {
-      count_shown_until(heard);
-      picture_ = rgb_8bit(blend_.take());
-    } else {
-      picture_ = snapshot_rgb(shown_);
-    }
-    present();
+  if (!due) return;
+  // Drawing the picture takes the longest: while the sound queue is less than half
+  // full, the sound comes first and frames are dropped, up to a few in a row. Not
+  // while it fills after a seek, which shows the new run from its first sound on.
+  const bool sound_short = sound_playing_ && !refilling_ && queued_sound_frames() < sound_queue_frames_ / 2;
+  if (sound_short && now_ns - last_present_ns_ < LONGEST_UNSHOWN_NS) return;
+  if (pending_.landed() && report_seeks_)
+    std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n", static_cast<double>(shown_.time) / 1e9,
+                 static_cast<double>(now_ns - seek_key_ns_) / 1e6);
+  last_present_ns_ = now_ns;
+  if (blending()) {
+    count_shown_until(heard);
+    picture_ = rgb_8bit(blend_.take());
+  } else {
+    picture_ = snapshot_rgb(shown_);
   }
+  present();
 }
 
 bool LiveHost::blending() const { return options_.blend && !near_vga_rate(display_hz_); }
@@ -295,49 +334,68 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   chip_sound_.clear();
   card->take_output(chip_sound_);
   if (audio_device_ == 0) return;
-  if (!heard) {
-    // The dropped stretch never reaches the device: its clock skips it.
-    sound_origin_ += static_cast<machine_ns>(static_cast<double>(chip_sound_.size() / 2) * 1e9 / card->frame_rate());
-    return;
-  }
+  // Given up to now, heard or not: a stretch dropped (after a catch-up) never
+  // reaches the device, and the clock skips it.
+  sound_given_ = true;
+  sound_given_until_ = machine.now();
+  if (!heard || chip_sound_.empty()) return;
   line_out_.apply(chip_sound_);
+  // As the offline host does: the chip computes frame k at the end of its period,
+  // the resampler counts it from the start, and one leading frame (held from the
+  // first) at each stream's start lines the two up. So the device plays the very
+  // samples of --wav, and the clock's machine time is the card's.
+  if (card->frame_rate() != stream_rate_) {
+    stream_rate_ = card->frame_rate();
+    chip_sound_.insert(chip_sound_.begin(), {chip_sound_[0], chip_sound_[1]});
+  }
   device_sound_.clear();
   resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
-  if (device_sound_.empty()) return;
   // Played out before more came: the device filled the wait with silence. (Not
   // after a seek, where it plays on while the new run's sound comes.)
-  if (sound_playing_ && !refilling_ && queued_sound_frames() == 0)
+  if (sound_queue_.ran_dry() && sound_playing_ && !refilling_)
     sound_queue_frames_ = std::min(sound_queue_frames_ + SOUND_QUEUE_STEP_FRAMES, SOUND_QUEUE_LONGEST_FRAMES);
-  // The first milliseconds after a seek rise from silence: no click at the cut.
-  for (std::size_t i = 0; fade_in_left_ > 0 && i + 1 < device_sound_.size(); i += 2, --fade_in_left_) {
-    const std::int64_t gain = SEEK_FADE_FRAMES - fade_in_left_;
-    for (std::size_t k = i; k < i + 2; ++k)
-      device_sound_[k] = static_cast<std::int16_t>(device_sound_[k] * gain / SEEK_FADE_FRAMES);
-  }
-  recent_sound_.insert(recent_sound_.end(), device_sound_.begin(), device_sound_.end());
-  while (recent_sound_.size() > 2 * static_cast<std::size_t>(SOUND_QUEUE_LONGEST_FRAMES + SEEK_FADE_FRAMES))
-    recent_sound_.pop_front();
-  if (queued_frames_ == 0)
-    sound_origin_ = machine.now() - period_time(static_cast<std::int64_t>(device_sound_.size() / 2), 1, 48000);
-  SDL_QueueAudio(audio_device_, device_sound_.data(), static_cast<Uint32>(device_sound_.size() * 2));
-  queued_frames_ += static_cast<std::int64_t>(device_sound_.size() / 2);
-  if (queued_sound_frames() >= sound_queue_frames_) refilling_ = false;
-  if (!sound_playing_ && queued_sound_frames() >= sound_queue_frames_) {
+  if (device_sound_.empty()) return;
+  sound_queue_.push(device_sound_.data(), device_sound_.size() / SoundQueue::CHANNELS);
+  start_sound_when_queued();
+}
+
+void LiveHost::start_sound_when_queued() {
+  const bool full = queued_sound_frames() >= sound_queue_frames_;
+  if (full) refilling_ = false;
+  if (!sound_playing_ && full) {
     sound_playing_ = true;
-    if (!paused_) SDL_PauseAudioDevice(audio_device_, 0);
+    SDL_PauseAudioDevice(audio_device_, 0);
+  }
+}
+
+void LiveHost::flush_sound() {
+  if (audio_device_ == 0) return;
+  device_sound_.clear();
+  resampler_.flush(device_sound_);
+  stream_rate_ = 0.0;
+  sound_queue_.push(device_sound_.data(), device_sound_.size() / SoundQueue::CHANNELS);
+  // A show shorter than the queue is heard too.
+  if (!sound_playing_) {
+    sound_playing_ = true;
+    SDL_PauseAudioDevice(audio_device_, 0);
   }
 }
 
 void LiveHost::present() {
   shown_any_ = true;
+  const std::int64_t begun = wall_ns();
   present_rgb(screen_, sharp_, picture_.data(), SCREEN_WIDTH * 3);
   if (show_counter_) draw_overlay(shown_);
   draw_notice();
   draw_seek_bar();
   SDL_RenderPresent(renderer_);
+  // An eighth of each new time: steady against the odd slow one; never more than a
+  // frame (a stall is not the renderer's pace).
+  const std::int64_t took = std::min<std::int64_t>(wall_ns() - begun, FRAME_NS);
+  present_lead_ns_ += (took - present_lead_ns_) / 8;
 }
 
-void LiveHost::present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch) {
+void LiveHost::present_rgb(SDL_Texture* source, SharpTarget& sharp_target, const std::uint8_t* rgb, int pitch) {
   SDL_UpdateTexture(source, nullptr, rgb, pitch);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -351,6 +409,9 @@ void LiveHost::present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::u
     view.y = (h - view.h) / 2;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  int source_w = 0, source_h = 0;
+  SDL_QueryTexture(source, nullptr, nullptr, &source_w, &source_h);
+  SDL_Texture* sharp = sharp_target.for_view(renderer_, source_w, source_h, view.w, view.h);
   if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
     SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -397,7 +458,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   // Machine time stands still: no sound is played and the real-time clock the
   // show is paced by does not count the pause.
   const std::int64_t paused_at = wall_ns();
-  if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 1);
+  sound_queue_.hold();  // fading out, as at a seek, and back in at the end
   if (shown_any_) present();
   while (paused_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -409,7 +470,7 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
       present();
     }
   }
-  if (sound_playing_) SDL_PauseAudioDevice(audio_device_, 0);
+  sound_queue_.release();
   wall_origin_ += wall_ns() - paused_at;
 }
 
@@ -437,6 +498,7 @@ void LiveHost::print(std::string_view text) {
 }
 
 void LiveHost::show_end_screen() {
+  flush_sound();
   if (window_closed_ || text_ == nullptr) return;
   // The text screen refreshes at the VGA's 70.086 Hz, like mode 13h; the cursor
   // blinks on that count.
@@ -471,11 +533,20 @@ void LiveHost::toggle_fullscreen_when_covered() {
   const bool covered = !sound_playing_ || paused_ || queued_sound_frames() >= sound_queue_frames_ * 3 / 4;
   if (!covered && wall_ns() - fullscreen_wanted_ns_ < NS_PER_SECOND / 2) return;
   fullscreen_wanted_ = false;
-  // Either kind of fullscreen has this bit.
-  set_fullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
+  set_fullscreen(!is_fullscreen());
+}
+
+bool LiveHost::is_fullscreen() const {
+  // Either kind of SDL's fullscreen has this bit.
+  return bare_fullscreen_.on() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void LiveHost::set_fullscreen(bool on) {
+  if (!has_window_manager(window_)) {
+    bare_fullscreen_.set(window_, on);
+    read_display_rate();
+    return;
+  }
   // At the VGA's 70 Hz where the display offers that rate at its desktop size: every
   // frame is then shown as it came. Otherwise over the desktop, at its own rate.
   bool vga_mode = false;
@@ -492,9 +563,12 @@ void LiveHost::set_fullscreen(bool on) {
 }
 
 void LiveHost::read_display_rate() {
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
-    display_hz_ = mode.refresh_rate;
+  // A display that gives no rate has no refresh to meet: each frame shows as it
+  // falls due, as on a 70 Hz one.
+  const int given = display_rate(window_);
+  const int hz = given > 0 ? given : options_.unknown_display_hz;
+  display_hz_ = hz > 0 ? hz : VGA_HZ;
+  refresh_.set_rate(hz);
 }
 
 void LiveHost::handle_events(Machine& machine, machine_ns now) {
@@ -593,34 +667,20 @@ void LiveHost::throw_seek_if_wanted() {
 }
 
 void LiveHost::fade_out_queued_sound() {
-  if (audio_device_ == 0) return;
-  // What the device would play next, faded to silence, in place of all it holds.
-  const auto waiting = static_cast<std::size_t>(queued_sound_frames()) * 2;
-  std::vector<std::int16_t> fade;
-  if (waiting <= recent_sound_.size()) {
-    const std::size_t from = recent_sound_.size() - waiting;
-    const std::size_t frames = std::min<std::size_t>(waiting / 2, SEEK_FADE_FRAMES);
-    for (std::size_t f = 0; f < frames; ++f)
-      for (std::size_t k = 0; k < 2; ++k)
-        fade.push_back(
-            static_cast<std::int16_t>(recent_sound_[from + 2 * f + k] * static_cast<std::int64_t>(frames - f) /
-                                      static_cast<std::int64_t>(frames)));
-  }
-  SDL_ClearQueuedAudio(audio_device_);
-  if (!fade.empty()) SDL_QueueAudio(audio_device_, fade.data(), static_cast<Uint32>(fade.size() * 2));
-  recent_sound_.clear();
+  if (audio_device_ != 0) sound_queue_.cut();
 }
 
 void LiveHost::begin_again() {
-  pending_.begin_again();
+  // The new run's first frame shows with its sound, which plays on from the cut.
+  pending_.begin_again(PendingFrames::Landing::with_its_sound);
   std::vector<std::int16_t> rest;
   resampler_.flush(rest);  // the old stream's tail is never heard
-  queued_frames_ = 0;
+  stream_rate_ = 0.0;
+  sound_given_ = false;
   started_ = false;
   last_paced_ = 0;
   blend_.take();
   blended_to_ = 0;
-  fade_in_left_ = SEEK_FADE_FRAMES;
   refilling_ = sound_playing_;
   seek_bar_until_ns_ = wall_ns() + SEEK_BAR_NS;
 }

@@ -2,10 +2,18 @@
 // shape of the mode-13h screen, and the card's sound on the sound device. Machine
 // time is paced to the sound device's clock, or to real time without one.
 //
-// A display that refreshes at about 70 Hz shows every frame as it came. On any
-// other, each refresh shows the frames heard since the one before, blended by how
-// long each was on screen (frame_blend.h), unless blending is off: then it shows
-// the newest. Fullscreen asks the display for a 70 Hz mode where it offers one.
+// The picture keeps to what the listener hears: the sound's way to the ear (the
+// resampler's filter, the sound queue, the device's buffer) is counted back from
+// the machine time the sound given reaches, and the frame shown is the frame whose
+// sound is playing. Presents keep to the display, not to the device's pulls: once
+// a refresh (vertical sync) where the display gives its rate, else each frame as
+// it falls due (refresh_timer.h).
+//
+// A display that refreshes at about 70 Hz, or gives no rate, shows every frame as
+// it came. On any other, each refresh shows the frames heard since the one before,
+// blended by how long each was on screen (frame_blend.h), unless blending is off:
+// then it shows the newest. Fullscreen asks the display for a 70 Hz mode where it
+// offers one; with no window manager the window covers the screen itself.
 //
 // Host keys, which the emulated keyboard never sees: Alt+Enter and F11 (fullscreen),
 // Pause (stops machine time and sound until pressed again), F1 (frame counter) and
@@ -22,10 +30,14 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hosts/bare_fullscreen.h"
 #include "platform/hosts/frame_blend.h"
 #include "platform/hosts/pending_frames.h"
+#include "platform/hosts/refresh_timer.h"
 #include "platform/hosts/seek_bar.h"
 #include "platform/hosts/seek_request.h"
+#include "platform/hosts/sharp_target.h"
+#include "platform/hosts/sound_queue.h"
 #include "platform/hosts/text_screen.h"
 #include "platform/hosts/window_notice.h"
 #include "platform/line_out.h"
@@ -44,6 +56,9 @@ class LiveHost : public Host {
     bool sound = true;
     double volume_db = 0.0;  // the trim on the card's line out
     bool blend = true;       // on a display that is not 70 Hz, mix the frames of each refresh
+    // The refresh rate of a display that gives none (a virtual one): 0 shows each
+    // frame as it falls due, as a 70 Hz display would.
+    int unknown_display_hz = 0;
   };
 
   // Opens the window (and the sound device, if asked); on failure `error()` says why.
@@ -74,9 +89,9 @@ class LiveHost : public Host {
   // known so far and the show's length.
   void set_seek_bar(std::vector<machine_ns> scene_starts, machine_ns length);
 
-  // After the program has ended: the text-mode screen with the end message and the
-  // blinking cursor, until a key is pressed or END_SCREEN_SECONDS pass. Not shown
-  // when the viewer closed the window.
+  // After the program has ended: the resampler's last sound goes to the device, and
+  // the text-mode screen shows the end message and the blinking cursor, until a key
+  // is pressed or END_SCREEN_SECONDS pass. Not shown when the viewer closed the window.
   void show_end_screen();
   static constexpr int END_SCREEN_SECONDS = 5;
 
@@ -87,15 +102,21 @@ class LiveHost : public Host {
   void open_sound();
   void handle_events(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
+  void start_sound_when_queued();
   machine_ns heard_time() const;             // machine time of what the viewer hears and sees now
-  std::int64_t queued_sound_frames() const;  // handed to the device, not yet played
-  machine_ns wall_time() const;              // machine time by the real-time clock
+  std::int64_t queued_sound_frames() const;  // handed to the device, not yet taken by it
+  void wait_for_the_world(machine_ns now);   // presenting at each refresh meanwhile
+  void present_if_due();
+  std::int64_t until_next_frame_due() const;  // ns; on a display with no refresh to meet
+  void flush_sound();
+  machine_ns wall_time() const;  // machine time by the real-time clock
   bool blending() const;
   void count_shown_until(machine_ns t);
   void present();
   void read_display_rate();
   void set_fullscreen(bool on);
-  void present_rgb(SDL_Texture* source, SDL_Texture* sharp, const std::uint8_t* rgb, int pitch);
+  bool is_fullscreen() const;
+  void present_rgb(SDL_Texture* source, SharpTarget& sharp, const std::uint8_t* rgb, int pitch);
   void draw_overlay(const Snapshot& snapshot);
   void draw_notice();
   void draw_text_line(std::string_view line, bool at_bottom);
@@ -113,33 +134,42 @@ class LiveHost : public Host {
   std::string error_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;      // 320 x 200, the snapshot's pixels
-  SDL_Texture* sharp_ = nullptr;       // 1600 x 1200: 5 x 6 nearest-neighbour blocks, exactly 4:3
-  SDL_Texture* text_ = nullptr;        // 720 x 400, the text-mode screen
-  SDL_Texture* text_sharp_ = nullptr;  // 1440 x 1200: 2 x 3 blocks of it
-  SDL_Texture* overlay_ = nullptr;     // the frame counter's line
+  SDL_Texture* screen_ = nullptr;   // 320 x 200, the snapshot's pixels
+  SharpTarget sharp_;               // whole blocks of it, for the view
+  SDL_Texture* text_ = nullptr;     // 720 x 400, the text-mode screen
+  SharpTarget text_sharp_;          // whole blocks of it, for the view
+  SDL_Texture* overlay_ = nullptr;  // the frame counter's line
   std::uint32_t audio_device_ = 0;
+  SoundQueue sound_queue_{Resampler::HOST_RATE};  // the device's callback takes from it
+  std::int64_t device_latency_frames_ = 0;        // from its taking a buffer to its playing it
   Resampler resampler_;
+  double stream_rate_ = 0.0;  // the chip's frame rate in the resampler's stream; 0 before one
   LineOut line_out_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
-  std::int64_t queued_frames_ = 0;   // 48 kHz frames handed to the device so far
-  std::int64_t sound_queue_frames_;  // how much is kept queued ahead of the listener
-  bool sound_playing_ = false;       // the device has started (once its queue was full)
-  machine_ns sound_origin_ = 0;      // machine time of the first frame handed to the device
+  std::int64_t sound_queue_frames_;   // how much is kept queued ahead of the listener
+  bool sound_playing_ = false;        // the device has started (once its queue was full)
+  bool sound_given_ = false;          // this run's sound has gone into the chain
+  machine_ns sound_given_until_ = 0;  // the machine time it reaches
   machine_ns last_paced_ = 0;
   std::int64_t last_present_ns_ = 0;
+  RefreshTimer refresh_;
+  // How long a present takes to reach the screen (drawing, scaling, handing it to
+  // the display), followed as it goes: with no refresh to meet, a frame is drawn
+  // that much before its sound, to be on screen as the sound plays.
+  std::int64_t present_lead_ns_ = 0;
   std::int64_t last_unseen_events_ns_ = 0;
   int display_hz_ = 60;
 
   PendingFrames pending_;
-  Snapshot shown_;                // the newest snapshot heard
-  FrameBlend blend_;              // the snapshots heard since the last present
-  machine_ns blended_to_ = 0;     // the time up to which they are in the blend
+  Snapshot shown_;             // the newest snapshot heard
+  FrameBlend blend_;           // the snapshots heard since the last present
+  machine_ns blended_to_ = 0;  // the time up to which they are in the blend
   std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(320 * 200 * 3);  // on screen, RGB
   std::int64_t wall_origin_ = 0;
   machine_ns machine_origin_ = 0;
   bool started_ = false;
 
+  BareFullscreen bare_fullscreen_;  // where no window manager would make it so
   bool fullscreen_wanted_ = false;  // Alt+Enter or F11, waiting for enough sound queued
   std::int64_t fullscreen_wanted_ns_ = 0;
   bool paused_ = false;
@@ -151,11 +181,9 @@ class LiveHost : public Host {
   std::thread screenshot_writer_;  // the last F12's file, written beside the show
 
   std::optional<SeekRequest> seek_wanted_;
-  std::deque<std::int16_t> recent_sound_;  // the device's last frames queued, for the fade at a seek
-  std::int64_t fade_in_left_ = 0;          // device frames of the new run's sound still fading in
-  bool refilling_ = false;                 // after a seek, until the queue is full again
-  std::int64_t seek_key_ns_ = 0;           // when the seek's key came (wall clock)
-  bool report_seeks_ = false;              // QUIB_REPORT_SEEKS
+  bool refilling_ = false;        // after a seek, until the queue is full again
+  std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
+  bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
   SeekBarView seek_bar_view_;
   SeekBar seek_bar_;
   SDL_Texture* seek_bar_texture_ = nullptr;

@@ -29,6 +29,14 @@ inline constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
 // clock being at `wall`: every missed interrupt is run once it is that far behind.
 constexpr machine_ns catch_up_to(machine_ns now, machine_ns wall) { return wall > now + CATCH_UP_SLACK ? wall : now; }
 
+// The machine time the listener hears: the sound for machine time up to `given`
+// has gone into the chain (resampler, queue, device), and `unheard_frames` of its
+// frames at `rate` are still on their way through it. Every stage counts, so the
+// frame shown for this time is the frame whose sound is playing.
+inline machine_ns heard_through_chain(machine_ns given, double unheard_frames, double rate) {
+  return given - static_cast<machine_ns>(unheard_frames * 1e9 / rate);
+}
+
 // While the sound runs short, the picture is left unchanged at most this long.
 inline constexpr std::int64_t LONGEST_UNSHOWN_NS = 100 * NS_PER_MS;
 

@@ -186,12 +186,12 @@ TEST_F(LiveWindowKeys, SeekKeysEndTheRunWithWhatTheViewerAskedFor) {
 using LiveWindowPicture = LiveWindowKeys;
 
 TEST_F(LiveWindowPicture, OnADisplayThatIsNot70HzTheStrobeIsBlendedUnlessBlendingIsOff) {
-  // The dummy display says 60 Hz or nothing: a present every refresh spans a
-  // retrace's start, so a blend always takes some of a black frame and some of a lit one.
+  // The dummy display gives no rate: taken as 60 Hz, a present every refresh spans
+  // a retrace's start, so a blend always takes some of a black frame and some of a lit one.
   const int lit = 40 << 2 | 40 >> 4;  // stripe 7's red, from the 6-bit 40
   for (const bool blend : {true, false}) {
     host_.reset();  // one window at a time: closing one ends SDL's video for all
-    host_ = std::make_unique<pc::LiveHost>(pc::LiveHost::Options{false, false, 0.0, blend});
+    host_ = std::make_unique<pc::LiveHost>(pc::LiveHost::Options{false, false, 0.0, blend, 60});
     ASSERT_TRUE(host_->ok()) << host_->error();
     pc::Machine machine(*host_, pc::MachineConfig{0, false});
     ASSERT_EQ(machine.run(&strobe_program), 0);
