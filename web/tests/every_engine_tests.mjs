@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch } from './engines.mjs';
+import { differingFromDesktop } from './pixel_checks.mjs';
 import { serveSite } from './site_server.mjs';
 
 const [siteDir, expectedDir, shotsDir, momentList, ...engines] = process.argv.slice(2);
@@ -113,35 +114,7 @@ async function momentPixels(engine, browser, ms) {
   await report(tab, 'shot', 120000);
   await sleep(200);  // the canvas is drawn at the next animation frame
   const dataUrl = (name) => 'data:image/png;base64,' + readFileSync(join(shotsDir, name)).toString('base64');
-  const differing = await tab.evaluate(async ([nativeShot, nativeFrame]) => {
-    const pixels = async (url) => {
-      const image = new Image();
-      image.src = url;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
-    };
-    const differ = (x, y, at) => {
-      if (x.width * at[0] !== y.width || x.height * at[1] !== y.height)
-        return `sizes ${x.width} x ${x.height} and ${y.width} x ${y.height}`;
-      let count = 0;
-      for (let row = 0; row < y.height; row++)
-        for (let column = 0; column < y.width; column++)
-          for (let k = 0; k < 4; k++)
-            if (x.data[(Math.floor(row / at[1]) * x.width + Math.floor(column / at[0])) * 4 + k] !==
-                y.data[(row * y.width + column) * 4 + k]) count++;
-      return count;
-    };
-    const screen = document.getElementById('screen');
-    const canvas = { width: screen.width, height: screen.height,
-                     data: screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data };
-    return { canvas: differ(await pixels(nativeFrame), canvas, [5, 6]),
-             screenshot: differ(await pixels(nativeShot), await pixels(window.quib.reports.screenshot), [1, 1]) };
-  }, [dataUrl(`shot_${ms}.png`), dataUrl(`frame_${ms}.png`)]);
+  const differing = await tab.evaluate(differingFromDesktop, [dataUrl(`shot_${ms}.png`), dataUrl(`frame_${ms}.png`)]);
   check(engine, `the canvas and the screenshot at ${ms} ms are the desktop's`,
         differing.canvas === 0 && differing.screenshot === 0,
         `${differing.canvas} and ${differing.screenshot} differing values`);

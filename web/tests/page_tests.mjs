@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { differingFromDesktop } from './pixel_checks.mjs';
 import { serveSite } from './site_server.mjs';
 
 const [siteDir, expectedDir, nativeShotPath, nativeFramePath, shotMs] = process.argv.slice(2);
@@ -106,33 +107,7 @@ try {
     await report(page, 'shot', 120000);
     await page.waitForTimeout(100);  // the canvas is drawn at the next animation frame
     const dataUrl = (path) => 'data:image/png;base64,' + readFileSync(path).toString('base64');
-    const differing = await page.evaluate(async ([shot, nativeShot, nativeFrame]) => {
-      const pixels = async (url) => {
-        const image = new Image();
-        image.src = url;
-        await image.decode();
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
-      };
-      const differ = (x, y, at) => {
-        if (x.width * at[0] !== y.width || x.height * at[1] !== y.height)
-          return `sizes ${x.width} x ${x.height} and ${y.width} x ${y.height}`;
-        let count = 0;
-        for (let row = 0; row < y.height; row++)
-          for (let column = 0; column < y.width; column++)
-            for (let k = 0; k < 4; k++)
-              if (x.data[(Math.floor(row / at[1]) * x.width + Math.floor(column / at[0])) * 4 + k] !==
-                  y.data[(row * y.width + column) * 4 + k]) count++;
-        return count;
-      };
-      const screen = document.getElementById('screen');
-      const canvas = { width: screen.width, height: screen.height,
-                       data: screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data };
-      return { canvas: differ(await pixels(nativeFrame), canvas, [5, 6]),
-               screenshot: differ(await pixels(nativeShot), await pixels(shot), [1, 1]) };
-    }, [await page.evaluate(() => window.quib.reports.screenshot), dataUrl(nativeShotPath), dataUrl(nativeFramePath)]);
+    const differing = await page.evaluate(differingFromDesktop, [dataUrl(nativeShotPath), dataUrl(nativeFramePath)]);
     check(`the canvas at ${shotMs} ms shows the desktop frame`, differing.canvas === 0,
           `${differing.canvas} differing values`);
     check(`the screenshot at ${shotMs} ms is the desktop screenshot`, differing.screenshot === 0,
