@@ -56,10 +56,11 @@ std::vector<Identity> inputs() {
 // the folder comes once every check of the run has passed (make_frames_folder).
 bool check_writable_folder(const std::string& folder, std::string& error) {
   std::error_code ec;
-  fs::path at = fs::absolute(folder, ec);
+  const fs::path wanted = fs::absolute(folder, ec);
+  fs::path at = wanted;  // the nearest part of the path that exists
   for (std::error_code missing; at.has_relative_path() && !fs::exists(fs::symlink_status(at, missing));)
     at = at.parent_path();
-  if (fs::is_directory(at, ec) && fs::equivalent(at, fs::absolute(folder, ec), ec)) {
+  if (at == wanted) {
     const std::string probe = folder + "/.quib-write-test";
     std::FILE* f = std::fopen(probe.c_str(), "w");
     if (f == nullptr) {

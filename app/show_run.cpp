@@ -51,7 +51,7 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
   if (auto newer = store_->before(*options.start_at, resume_from_ ? resume_from_->time : -1)) resume_from_ = newer;
   if (!resume_from_) return;
   // After its start-up the program takes the snapshot's state instead of beginning
-  // scene 1; a state that does not fit leaves the run going from the start.
+  // scene 1 (see resume).
   set_resume_hook([this] { return resume(); });
 }
 
