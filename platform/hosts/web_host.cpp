@@ -81,8 +81,11 @@ void WebHost::frame(const Snapshot& snapshot) {
   pending_.add(snapshot);
 }
 
+// Behind by the clock that paces the show: while the sound plays (or its clock has
+// yet to move), the real-time clock may run ahead of it, and catching up to that
+// would skip time the listener has not heard.
 machine_ns WebHost::catch_up_time(machine_ns now) {
-  return catch_up_to(now, wall_time());
+  return catch_up_to(now, pacing_time());
 }
 
 void WebHost::paced(Machine& machine, machine_ns now) {

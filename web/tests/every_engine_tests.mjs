@@ -181,8 +181,10 @@ async function livePlay(engine, browser) {
   const rate = await tab.evaluate(() => window.quib.audio.rate);
   check(engine, 'under the strict policy the sound worklet comes from its own file',
         server.asked.includes('/sound_worklet.js'), server.asked.filter((p) => p.endsWith('.js')).join(', '));
+  // (If the page filled its queue late, the hold may end before a whole second of
+  // stall: then the sound was never given up, and there is nothing to take back.)
   check(engine, 'the sound comes back and says so', playing.played - played.played > rate * 0.8 &&
-          /sound is back/.test(playing.status),
+          (/sound is back/.test(playing.status) || !/stopped playing|no sound/.test(playing.status)),
         `${((playing.played - played.played) / rate).toFixed(2)} s of music in 1 s; "${playing.status}"`);
 
   await pausesHold(engine, tab, 'with sound', rate);
