@@ -11,20 +11,9 @@ set -euo pipefail
 
 quib=$(realpath "${1:-build/app/quib}")
 pauses=${2:-3}
-python=/usr/bin/python3
-[ -x $python ] || python=python3
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "pause_in_window: needs $tool" >&2; exit 2; }
-done
-$python -c "import numpy" 2>/dev/null || { echo "pause_in_window: needs python3-numpy" >&2; exit 2; }
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/live_window_setup.sh"
+needs pause_in_window Xvfb xdotool numpy
+start_display
 DISPLAY=$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" "$quib" >/dev/null 2>&1 &
 quib_pid=$!
 pids+=($quib_pid)

@@ -23,15 +23,8 @@ shift 3 2>/dev/null || shift $#
 options=("$@")
 # The frames as they came: a blend of two frames matches neither.
 [ ${#options[@]} -gt 0 ] || options=(--frame-blend off)
-python=/usr/bin/python3
-[ -x $python ] || python=python3
-for tool in Xvfb xdotool ffmpeg; do
-  command -v $tool >/dev/null || { echo "picture_and_sound_in_step: needs $tool" >&2; exit 2; }
-done
-$python -c "import numpy" 2>/dev/null || { echo "picture_and_sound_in_step: needs python3-numpy" >&2; exit 2; }
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+source "$(dirname "$0")/live_window_setup.sh"
+needs picture_and_sound_in_step Xvfb xdotool ffmpeg numpy
 export XDG_CACHE_HOME=$work/cache
 
 # The show's own sound and frames, offline (the frames as the captures will be:
@@ -44,10 +37,7 @@ pictures=("$work"/frames/frame_*.png)
 first_frame=$(basename "${pictures[0]}" .png | tr -dc 0-9)
 rm -rf "$work/frames"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 960x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_display 960x720
 ffmpeg -loglevel info -copyts -f x11grab -framerate 100 -video_size 960x720 -i "$display+0,0" \
   -vf scale=160:120,format=gray,showinfo -fps_mode passthrough -f rawvideo "$work/capture.gray" \
   </dev/null >/dev/null 2>"$work/capture.log" &

@@ -14,14 +14,9 @@ seconds=${2:-10}
 shift 2 2>/dev/null || shift $#
 settings=("$@")
 [ ${#settings[@]} -gt 0 ] || settings=(-)
-command -v Xvfb >/dev/null || { echo "window_threads_cpu: needs xvfb" >&2; exit 2; }
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/live_window_setup.sh"
+needs window_threads_cpu Xvfb
+start_display
 ticks=$(getconf CLK_TCK)
 
 cpu_by_name() {  # pid: "name ticks" for each thread
