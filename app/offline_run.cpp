@@ -135,7 +135,8 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   pc::Machine& machine = run.machine();
   if (timeline_wanted()) timeline_.attach(machine, run.watch());
   const pc::machine_ns expected_end = o_.esc_at_ms ? std::min(SHOW_LENGTH, *o_.esc_at_ms * pc::NS_PER_MS) : SHOW_LENGTH;
-  run.on_join([this, &machine, expected_end] {
+  run.on_join([this, &machine, &host, expected_end] {
+    if (recording() || wav_wanted()) host.keep_sound_from(machine.now());
     if (!recording()) return;
     // A recording's pace is the encoder's, whose threads want every core.
     quib::set_shared_threads(1);
@@ -162,8 +163,13 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
     if (progress_) progress_->update(m.now(), recorder_.frames_written());
     watch_for_stop(m, host);
   };
-  if (pc::SkipAheadHost* skip = run.skip_ahead())
+  if (pc::SkipAheadHost* skip = run.skip_ahead()) {
     skip->while_unseen = [this, &host](pc::Machine& m) { watch_for_stop(m, host); };
+    if (recording() || wav_wanted()) {
+      host.keep_no_sound_yet();
+      skip->hear_unseen = [&host](pc::Machine& m) { host.collect(m); };
+    }
+  }
   host.before_print = [this] {
     if (progress_) progress_->finish();
   };

@@ -8,7 +8,6 @@ namespace {
 
 // The chip's master clock over 32: one frame takes one slot per active voice, so
 // 617,400 / N frames per second (20 voices: 30,870 Hz; 14: 44,100 Hz).
-constexpr std::int64_t GF1_SLOTS_PER_SECOND = 617'400;
 constexpr int GF1_VOICES = 32;
 constexpr int GF1_MIN_ACTIVE_VOICES = 14;
 

@@ -11,11 +11,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/chip_run.h"
 #include "platform/gf1_voice.h"
 #include "platform/machine_time.h"
 #include "platform/state_bytes.h"
 
 namespace pc {
+
+// The chip's voice slots per second: with N active voices it computes 617,400 / N
+// output frames a second.
+inline constexpr std::int64_t GF1_SLOTS_PER_SECOND = 617'400;
 
 class Gf1 {
  public:
@@ -48,6 +53,8 @@ class Gf1 {
   bool unheard() const { return unheard_; }
   // The current output frame rate in Hz (it follows the active-voice register).
   double frame_rate() const;
+  // The frame clock's current run, for the frames taken so far (see ChipRun).
+  ChipRun run() const { return {run_start_, active_voices_, run_frames_}; }
 
   // Inspection, for tests and tools.
   int active_voices() const { return active_voices_; }

@@ -214,9 +214,7 @@ void LiveHost::frame(const Snapshot& snapshot) {
   pending_.add(snapshot);
 }
 
-machine_ns LiveHost::catch_up_time(machine_ns now) {
-  return catch_up_to(now, wall_time());
-}
+machine_ns LiveHost::catch_up_time(machine_ns now) { return catch_up_to(now, wall_time()); }
 
 void LiveHost::paced(Machine& machine, machine_ns now) {
   if (!started_) {
@@ -340,16 +338,10 @@ void LiveHost::queue_sound(Machine& machine, bool heard) {
   sound_given_until_ = machine.now();
   if (!heard || chip_sound_.empty()) return;
   line_out_.apply(chip_sound_);
-  // As the offline host does: the chip computes frame k at the end of its period,
-  // the resampler counts it from the start, and one leading frame (held from the
-  // first) at each stream's start lines the two up. So the device plays the very
-  // samples of --wav, and the clock's machine time is the card's.
-  if (card->frame_rate() != stream_rate_) {
-    stream_rate_ = card->frame_rate();
-    chip_sound_.insert(chip_sound_.begin(), {chip_sound_[0], chip_sound_[1]});
-  }
+  // On the offline host's grid: the device plays the very samples of --wav, and the
+  // clock's machine time is the card's.
   device_sound_.clear();
-  resampler_.push(chip_sound_, card->frame_rate(), device_sound_);
+  resampler_.push(chip_sound_, card->run(), device_sound_);
   // Played out before more came: the device filled the wait with silence. (Not
   // after a seek, where it plays on while the new run's sound comes.)
   if (sound_queue_.ran_dry() && sound_playing_ && !refilling_)
@@ -372,7 +364,6 @@ void LiveHost::flush_sound() {
   if (audio_device_ == 0) return;
   device_sound_.clear();
   resampler_.flush(device_sound_);
-  stream_rate_ = 0.0;
   sound_queue_.push(device_sound_.data(), device_sound_.size() / SoundQueue::CHANNELS);
   // A show shorter than the queue is heard too.
   if (!sound_playing_) {
@@ -673,9 +664,7 @@ void LiveHost::fade_out_queued_sound() {
 void LiveHost::begin_again() {
   // The new run's first frame shows with its sound, which plays on from the cut.
   pending_.begin_again(PendingFrames::Landing::with_its_sound);
-  std::vector<std::int16_t> rest;
-  resampler_.flush(rest);  // the old stream's tail is never heard
-  stream_rate_ = 0.0;
+  resampler_.begin_again();  // the old stream's tail is never heard
   sound_given_ = false;
   started_ = false;
   last_paced_ = 0;

@@ -41,7 +41,7 @@
 #include "platform/hosts/text_screen.h"
 #include "platform/hosts/window_notice.h"
 #include "platform/line_out.h"
-#include "platform/resampler.h"
+#include "platform/sound_grid.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -142,8 +142,7 @@ class LiveHost : public Host {
   std::uint32_t audio_device_ = 0;
   SoundQueue sound_queue_{Resampler::HOST_RATE};  // the device's callback takes from it
   std::int64_t device_latency_frames_ = 0;        // from its taking a buffer to its playing it
-  Resampler resampler_;
-  double stream_rate_ = 0.0;  // the chip's frame rate in the resampler's stream; 0 before one
+  GridResampler resampler_;
   LineOut line_out_;
   std::vector<std::int16_t> chip_sound_, device_sound_;
   std::int64_t sound_queue_frames_;   // how much is kept queued ahead of the listener

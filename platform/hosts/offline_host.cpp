@@ -50,21 +50,14 @@ void OfflineHost::collect(Machine& machine) {
   card->take_output(chip_sound_);
   if (chip_sound_.empty()) return;
   line_out_.apply(chip_sound_);
-  // The chip computes output frame k at the end of its period, k + 1 periods into
-  // its run; the resampler counts sample k from the period's start. One leading
-  // frame (held from the first) lines the two up, so that 48 kHz sample n is what
-  // the card played at n / 48,000 s after the run began.
-  if (card->frame_rate() != stream_rate_) {
-    stream_rate_ = card->frame_rate();
-    chip_sound_.insert(chip_sound_.begin(), {chip_sound_[0], chip_sound_[1]});
-  }
-  resampler_.push(chip_sound_, card->frame_rate(), sound_);
+  resampler_.push(chip_sound_, card->run(), sound_);
 }
+
+void OfflineHost::keep_sound_from(machine_ns join) { resampler_.keep_from(grid_index_at(join)); }
 
 void OfflineHost::finish_sound(Machine& machine) {
   collect(machine);
   resampler_.flush(sound_);
-  stream_rate_ = 0.0;
 }
 
 }  // namespace pc

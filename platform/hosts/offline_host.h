@@ -10,7 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/line_out.h"
-#include "platform/resampler.h"
+#include "platform/sound_grid.h"
 
 namespace pc {
 
@@ -31,10 +31,16 @@ class OfflineHost : public Host {
   void print(std::string_view text) override;
 
   // The card's sound so far, from its line out, resampled to 48 kHz stereo
-  // (interleaved).
+  // (interleaved): from power-on, or from a join on (see keep_sound_from), sample n
+  // of the show is what the card played at n / 48,000 s.
   std::vector<std::int16_t>& sound() { return sound_; }
   // Takes what the card has rendered up to now.
   void collect(Machine& machine);
+  // A run that joins later: the sound collected before machine time `join` only
+  // primes the resampler, and the sound kept begins with the show's sample at the
+  // join. Until this is called, such a run keeps nothing (see keep_no_sound_yet).
+  void keep_sound_from(machine_ns join);
+  void keep_no_sound_yet() { resampler_.keep_from(GridResampler::NOTHING_KEPT); }
   // Takes the rest and empties the resampler: the sound is complete.
   void finish_sound(Machine& machine);
 
@@ -54,8 +60,7 @@ class OfflineHost : public Host {
 
   Options options_;
   LineOut line_out_;
-  Resampler resampler_;
-  double stream_rate_ = 0.0;  // the chip's frame rate the resampler's stream runs at
+  GridResampler resampler_;
   std::vector<std::int16_t> chip_sound_, sound_;
   std::string error_;
   std::int64_t frames_seen_ = 0;

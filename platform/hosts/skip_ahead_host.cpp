@@ -8,8 +8,9 @@ namespace pc {
 
 void SkipAheadHost::reach(Machine& machine, const std::function<void()>& joined) {
   if (reached_) return;
-  // The shown host hears the card from this moment on, nothing from before.
-  drop_sound(machine);
+  // The shown host hears the card from this moment on: what it played before is
+  // dropped, or has only primed the shown host's resampler.
+  take_unseen_sound(machine);
   if (Gf1* card = machine.gf1()) card->set_unheard(false);
   reached_ = true;
   joined();
@@ -23,9 +24,16 @@ void SkipAheadHost::paced(Machine& machine, machine_ns now) {
     return;
   }
   // Until the start point the card's voices only move: nothing of it is heard.
-  if (Gf1* card = machine.gf1()) card->set_unheard(true);
-  drop_sound(machine);
+  if (Gf1* card = machine.gf1(); card != nullptr && !hear_unseen) card->set_unheard(true);
+  take_unseen_sound(machine);
   if (while_unseen) while_unseen(machine);
+}
+
+void SkipAheadHost::take_unseen_sound(Machine& machine) {
+  if (hear_unseen)
+    hear_unseen(machine);
+  else
+    drop_sound(machine);
 }
 
 void SkipAheadHost::drop_sound(Machine& machine) {

@@ -36,9 +36,15 @@ class SkipAheadHost : public Host {
   // At the end of every wait before the start point, where the shown host's own
   // pacing is not called: what must be heard all along (a stop) looks in here.
   std::function<void(Machine&)> while_unseen;
+  // For a run that keeps the sound: the card is heard before the start point too,
+  // and this takes its sound at the end of every wait and at the start point, so
+  // that the sound after the start point comes out of a resampler that heard what
+  // came before it, as in the full run.
+  std::function<void(Machine&)> hear_unseen;
 
  private:
   void drop_sound(Machine& machine);
+  void take_unseen_sound(Machine& machine);
 
   Host& shown_;
   bool reached_ = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,15 +80,36 @@ std::vector<std::filesystem::path> snapshot_files(const ScratchFolder& cache) {
   return files;
 }
 
-TEST(StartAt, FromTheSnapshotCacheEveryFrameAndSampleIsTheSame) {
+// How far a joined run's sound is from the full run's over the joined run's length
+// (both end at the same moment).
+struct SoundDifference {
+  std::size_t samples_differing = 0;
+  int largest = 0;
+};
+
+SoundDifference difference_from_the_end(const std::vector<std::int16_t>& full,
+                                        const std::vector<std::int16_t>& joined) {
+  SoundDifference d;
+  const std::size_t offset = full.size() - joined.size();
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    const int by = std::abs(full[offset + i] - joined[i]);
+    d.samples_differing += by != 0;
+    d.largest = std::max(d.largest, by);
+  }
+  return d;
+}
+
+TEST(StartAt, FromTheSnapshotCacheEveryFrameIsTheSameAndTheSoundTheFullRunsOwn) {
   ScratchFolder dir("cached-start");
   ScratchFolder cache("snapshot-cache");
   // A whole run fills the cache.
-  ASSERT_EQ(run_command(with_cache(cache, "--headless")).exit_code, 0);
+  const std::string until = " --esc-at 156000";
+  ASSERT_EQ(run_command(with_cache(cache, "--headless" + until + " --wav " + dir / "full.wav")).exit_code, 0);
   ASSERT_GT(snapshot_files(cache).size(), 40u);
+  const std::vector<std::int16_t> full = wav_samples(dir / "full.wav");
   for (const char* where : {"4", "order:53", "150.5s"}) {
     SCOPED_TRACE(where);
-    const std::string joined = std::string(" --start-at ") + where + " --esc-at 156000 --every 50 --frames ";
+    const std::string joined = std::string(" --start-at ") + where + until + " --every 50 --frames ";
     ASSERT_EQ(
         run_command(with_cache(cache, "--no-cache" + joined + dir / "power-on" + " --wav " + dir / "a.wav")).exit_code,
         0);
@@ -95,7 +117,15 @@ TEST(StartAt, FromTheSnapshotCacheEveryFrameAndSampleIsTheSame) {
     const auto from_power_on = saved_frames(dir.path() / "power-on");
     ASSERT_FALSE(from_power_on.empty());
     EXPECT_TRUE(saved_frames(dir.path() / "cached") == from_power_on);
-    EXPECT_TRUE(file_bytes(dir / "a.wav") == file_bytes(dir / "b.wav"));
+    // From power-on the resampler's stream is the full run's own: the same samples.
+    // From a snapshot it starts afresh on the same sample grid, primed with the
+    // sound from the snapshot to the join: a rounding apart in a few samples.
+    const std::vector<std::int16_t> a = wav_samples(dir / "a.wav"), b = wav_samples(dir / "b.wav");
+    ASSERT_TRUE(!a.empty() && a.size() == b.size() && a.size() < full.size());
+    EXPECT_EQ(difference_from_the_end(full, a).samples_differing, 0u);
+    const SoundDifference cached = difference_from_the_end(full, b);
+    EXPECT_LE(cached.largest, 1);
+    EXPECT_LT(cached.samples_differing, b.size() / 200);
     std::filesystem::remove_all(dir.path() / "power-on");
     std::filesystem::remove_all(dir.path() / "cached");
   }
