@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 
 namespace quib::app {
 

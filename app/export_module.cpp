@@ -1,7 +1,7 @@
 #include "app/export_module.h"
 
 #include "assets/assets.h"
-#include "platform/hosts/output_file.h"
+#include "hosts/output_file.h"
 
 namespace quib::app {
 

@@ -12,12 +12,12 @@
 #include "app/show_run.h"
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
-#include "platform/hosts/offline_host.h"
-#include "platform/hosts/output_file.h"
-#include "platform/hosts/screenshot.h"
-#include "platform/hosts/unfinished_files.h"
-#include "platform/hosts/video_recorder.h"
-#include "platform/hosts/wav_writer.h"
+#include "hosts/offline_host.h"
+#include "hosts/output_file.h"
+#include "hosts/screenshot.h"
+#include "hosts/unfinished_files.h"
+#include "hosts/video_recorder.h"
+#include "hosts/wav_writer.h"
 #include "sharing/work_share.h"
 
 namespace quib::app {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "platform/line_out.h"
+#include "hosts/line_out.h"
 
 namespace quib::app {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/output_file.h"
+#include "hosts/output_file.h"
 
 namespace quib::app {
 

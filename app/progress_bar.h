@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine_time.h"
+#include "pc/machine_time.h"
 
 namespace quib::app {
 

@@ -9,7 +9,7 @@
 
 #include "app/show_watch.h"
 #include "app/start_point.h"
-#include "platform/hosts/seek_request.h"
+#include "hosts/seek_request.h"
 
 namespace quib::app {
 

@@ -16,8 +16,8 @@
 #include "app/snapshot_cache.h"
 #include "app/snapshot_memory.h"
 #include "app/snapshot_taker.h"
-#include "platform/hosts/skip_ahead_host.h"
-#include "platform/machine.h"
+#include "hosts/skip_ahead_host.h"
+#include "pc/machine.h"
 
 namespace quib::app {
 

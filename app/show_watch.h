@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace quib::app {
 

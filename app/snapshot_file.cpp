@@ -6,7 +6,7 @@
 #include <fstream>
 #include <algorithm>
 
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 
 namespace quib::app {
 

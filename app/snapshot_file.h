@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_time.h"
+#include "pc/machine_time.h"
 
 namespace quib::app {
 

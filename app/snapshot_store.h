@@ -9,7 +9,7 @@
 
 #include "app/snapshot_file.h"
 #include "app/start_point.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "program/show_state.h"
 
 namespace quib::app {

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "platform/hosts/unfinished_files.h"
+#include "hosts/unfinished_files.h"
 
 namespace quib::app {
 

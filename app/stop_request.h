@@ -2,7 +2,7 @@
 // closed terminal), or Esc typed on the terminal. The run then ends as if Esc were
 // pressed on the emulated keyboard, so the program shuts down normally and every
 // output is completed. A second signal ends the process at once, removing the
-// files being written (every temporary held in platform/hosts/unfinished_files.h).
+// files being written (every temporary held in hosts/unfinished_files.h).
 #pragma once
 
 namespace quib::app {

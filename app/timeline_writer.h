@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/show_watch.h"
-#include "platform/hosts/output_file.h"
-#include "platform/machine.h"
+#include "hosts/output_file.h"
+#include "pc/machine.h"
 
 namespace quib::app {
 

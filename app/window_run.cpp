@@ -4,7 +4,7 @@
 
 #include "app/seek_plan.h"
 #include "app/show_run.h"
-#include "platform/hosts/live_host.h"
+#include "hosts/live_host.h"
 #include "sharing/work_share.h"
 
 namespace quib::app {

@@ -5,8 +5,8 @@
 #include "music/music.h"
 #include "music/sequencer.h"
 #include "music/voice_phases.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "core/vga_output.h"
 #include "fx2d/zoom.h"
 #include "music/music.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
-#include "program/timeline.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
+#include "program/frame_clock.h"
 #include "tests/support/start_up_tables.h"
 
 namespace {

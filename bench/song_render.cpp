@@ -8,9 +8,9 @@
 
 #include "assets/assets.h"
 #include "music/music.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
-#include "platform/resampler.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
+#include "hosts/resampler.h"
 #include "program/startup.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/hosts/offline_host.h"
-#include "platform/machine.h"
+#include "hosts/offline_host.h"
+#include "pc/machine.h"
 #include "program/startup.h"
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 
 namespace {
 

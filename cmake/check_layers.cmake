@@ -6,11 +6,12 @@
 #   0 core/, sharing/, assets/, and of the emulated PC only platform/platform.h
 #   1 fx2d/, render3d/
 #   2 music/
-#   3 program/shutdown, program/timeline, program/show_events
+#   3 program/shutdown, program/frame_clock, program/show_events
 #   4 scenes/
 #   5 program/startup
-# The emulated PC (platform/) and its hosts (platform/hosts/) include nothing of the
-# logic; sharing/ includes only itself. The command line (app/) sees the logic only
+# The emulated PC (pc/) includes only itself and the calls it answers
+# (platform/platform.h); platform/ only itself and pc/; the
+# hosts (hosts/) only themselves and pc/; sharing/ includes only itself. The command line (app/) sees the logic only
 # through its entry and what a run shows its watchers (program/startup.h,
 # program/show_events.h) and the thread count (sharing/work_share.h); so does the
 # browser build's page program (web/).
@@ -22,7 +23,7 @@ function(layer_of path out)
     set(rank 1)
   elseif(path MATCHES "^music/")
     set(rank 2)
-  elseif(path MATCHES "^program/(shutdown|timeline|show_events)\\.")
+  elseif(path MATCHES "^program/(shutdown|frame_clock|show_events)\\.")
     set(rank 3)
   elseif(path MATCHES "^scenes/")
     set(rank 4)
@@ -38,6 +39,7 @@ set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/core/* ${SOURCE_DIR}/fx2d/* ${SOURCE_DIR}/render3d/* ${SOURCE_DIR}/music/*
   ${SOURCE_DIR}/program/* ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/sharing/* ${SOURCE_DIR}/platform/*
+  ${SOURCE_DIR}/pc/* ${SOURCE_DIR}/hosts/*
   ${SOURCE_DIR}/app/* ${SOURCE_DIR}/web/*)
 foreach(file ${files})
   if(NOT file MATCHES "\\.(h|cpp|inc)$")
@@ -54,9 +56,19 @@ foreach(file ${files})
          "^(assets/|program/startup\\.h|program/show_events\\.h|program/show_state\\.h|sharing/work_share\\.h)")
         set(allowed FALSE)
       endif()
+    elseif(file MATCHES "^pc/")
+      set(allowed FALSE)
+      if(included MATCHES "^pc/" OR included STREQUAL "platform/platform.h")
+        set(allowed TRUE)
+      endif()
     elseif(file MATCHES "^platform/")
       set(allowed FALSE)
-      if(included MATCHES "^platform/")
+      if(included MATCHES "^(pc|platform)/")
+        set(allowed TRUE)
+      endif()
+    elseif(file MATCHES "^hosts/")
+      set(allowed FALSE)
+      if(included MATCHES "^(pc|hosts)/")
         set(allowed TRUE)
       endif()
     elseif(file MATCHES "^sharing/")

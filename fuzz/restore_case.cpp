@@ -6,8 +6,8 @@
 
 #include "app/snapshot_file.h"
 #include "app/snapshot_store.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 #include "program/show_events.h"
 #include "program/show_state.h"
 #include "program/startup.h"

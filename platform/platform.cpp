@@ -1,7 +1,7 @@
 // The pc:: calls of platform.h, answered by the machine of the calling thread.
 #include "platform/platform.h"
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace pc {
 

@@ -20,7 +20,7 @@
 #include "music/music.h"
 #include "platform/platform.h"
 #include "program/show_events.h"
-#include "program/timeline.h"
+#include "program/frame_clock.h"
 #include "render3d/rotation.h"
 #include "scenes/scenes.h"
 

@@ -17,7 +17,7 @@
 #include "core/word16.h"
 #include "music/music.h"
 #include "program/show_events.h"
-#include "program/timeline.h"
+#include "program/frame_clock.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"

@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "program/show_events.h"
 #include "program/shutdown.h"
-#include "program/timeline.h"
+#include "program/frame_clock.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"

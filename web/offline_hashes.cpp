@@ -2,7 +2,7 @@
 // frame and chip hashes, for comparison with tests/expected/hashes.txt.
 #include <cstdio>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "program/startup.h"
 #include "web/show_hashes.h"
 

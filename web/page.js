@@ -1,6 +1,6 @@
 // The page around quib's program (quib.js): the canvas, the sound worklet, the keys,
 // and what the address asks for. The program calls the methods of `Module.page`
-// (platform/hosts/web_page.h says what each does); everything here uses only
+// (hosts/web_page.h says what each does); everything here uses only
 // standard web APIs.
 //
 // The address:

@@ -16,13 +16,13 @@
 #include "app/snapshot_memory.h"
 #include "app/snapshot_taker.h"
 #include "app/start_point.h"
-#include "platform/hosts/skip_ahead_host.h"
-#include "platform/hosts/web_host.h"
-#include "platform/hosts/web_page.h"
-#include "platform/machine.h"
+#include "hosts/skip_ahead_host.h"
+#include "hosts/web_host.h"
+#include "hosts/web_page.h"
+#include "pc/machine.h"
 #include "program/show_state.h"
 #include "program/startup.h"
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 #include "web/show_hashes.h"
 
 namespace {

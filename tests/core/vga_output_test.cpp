@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
 
 namespace quib {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
 namespace {

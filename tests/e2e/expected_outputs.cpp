@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 
 namespace quib::testing {
 

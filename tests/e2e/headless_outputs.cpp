@@ -1,8 +1,8 @@
 #include "tests/e2e/headless_outputs.h"
 
 #include "tests/e2e/expected_outputs.h"
-#include "tests/support/fnv1a.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "hosts/fnv1a.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
 

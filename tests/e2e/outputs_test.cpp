@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "tests/e2e/child_process.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
 namespace {

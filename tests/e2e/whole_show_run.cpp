@@ -1,11 +1,11 @@
 #include "tests/e2e/whole_show_run.h"
 
-#include "platform/hosts/offline_host.h"
-#include "platform/vga.h"
+#include "hosts/offline_host.h"
+#include "pc/vga.h"
 #include "program/show_events.h"
 #include "program/startup.h"
 #include "sharing/work_share.h"
-#include "tests/support/fnv1a.h"
+#include "hosts/fnv1a.h"
 
 namespace quib::testing {
 namespace {

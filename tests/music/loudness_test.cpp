@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gf1.h"
-#include "platform/line_out.h"
-#include "platform/resampler.h"
+#include "pc/gf1.h"
+#include "hosts/line_out.h"
+#include "hosts/resampler.h"
 #include "tests/music/loudness_meter.h"
 #include "tests/music/music_fixture.h"
 

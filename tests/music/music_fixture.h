@@ -12,8 +12,8 @@
 
 #include "music/music.h"
 #include "music/music_data.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
 
 namespace quib::test {
 

@@ -18,7 +18,7 @@
 #include "core/tables.h"
 #include "music/music.h"
 #include "music/music_data.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "program/show_events.h"
 #include "program/show_state.h"
 #include "program/startup.h"

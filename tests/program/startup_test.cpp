@@ -6,8 +6,8 @@
 
 #include "core/main_data.h"
 #include "core/palette.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
 
 namespace quib {
 namespace {

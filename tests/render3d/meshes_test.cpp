@@ -14,7 +14,7 @@ namespace {
 std::uint8_t* landscape_normals() { return landscape_grid() + 4 + 6 * 961 + 8 * 900; }
 std::uint8_t* landscape_quads() { return landscape_grid() + 4 + 6 * 961; }
 
-class Landscape : public ::testing::Test {
+class LandscapeMesh : public ::testing::Test {
  protected:
   void SetUp() override {
     build_start_up_tables();
@@ -29,7 +29,7 @@ class Landscape : public ::testing::Test {
   }
 };
 
-TEST_F(Landscape, FlatGroundFacesStraightUp) {
+TEST_F(LandscapeMesh, FlatGroundFacesStraightUp) {
   std::uint8_t heights[961];
   std::memset(heights, 40, sizeof heights);
   rebuild(heights);
@@ -46,7 +46,7 @@ TEST_F(Landscape, FlatGroundFacesStraightUp) {
   }
 }
 
-TEST_F(Landscape, GridCoordinatesRunFrom256DownTo224) {
+TEST_F(LandscapeMesh, GridCoordinatesRunFrom256DownTo224) {
   std::uint8_t heights[961] = {};
   heights[0] = 95;
   heights[960] = 0;
@@ -64,7 +64,7 @@ TEST_F(Landscape, GridCoordinatesRunFrom256DownTo224) {
   }
 }
 
-TEST_F(Landscape, TheFirstQuadsNormalComesFromItsFirstThreeCorners) {
+TEST_F(LandscapeMesh, TheFirstQuadsNormalComesFromItsFirstThreeCorners) {
   // Corners 0, 31, 32 (and 1, ignored): e1 = (0, 2 (h0 - h31), 16) and
   // e2 = (16, 2 (h0 - h32), 16), so the cross product is
   // (16 (e1.y - e2.y), 256, -16 e1.y) before it is brought to length 127.
@@ -89,7 +89,7 @@ TEST_F(Landscape, TheFirstQuadsNormalComesFromItsFirstThreeCorners) {
   }
 }
 
-TEST_F(Landscape, CornerEdgeAndInnerVerticesBelongToOneTwoAndFourQuads) {
+TEST_F(LandscapeMesh, CornerEdgeAndInnerVerticesBelongToOneTwoAndFourQuads) {
   const struct {
     int vertex, quads;
   } cases[] = {{0, 1},           {30, 1},  {930, 1}, {960, 1},          {15, 2},          {31 * 7, 2},

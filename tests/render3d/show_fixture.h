@@ -11,8 +11,8 @@
 #include "core/main_data.h"
 #include "core/tables.h"
 #include "music/music.h"
-#include "platform/hosts/scripted_host.h"
-#include "platform/machine.h"
+#include "hosts/scripted_host.h"
+#include "pc/machine.h"
 #include "render3d/meshes.h"
 #include "tests/support/start_up_tables.h"
 

@@ -12,7 +12,7 @@
 #include "music/music_data.h"
 #include "music/sequencer.h"
 #include "music/voice_phases.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace quib {
 // The main program's saved keyboard vector (core/main_data.cpp is not linked here).

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "platform/hosts/wav_writer.h"
+#include "hosts/wav_writer.h"
 
 namespace {
 

@@ -1,0 +1,50 @@
+#include "hosts/frame_blend.h"
+
+#include <algorithm>
+
+#include "hosts/snapshot_rgb.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+namespace {
+constexpr std::size_t RGB_VALUES = static_cast<std::size_t>(SCREEN_BYTES) * 3;
+}
+
+FrameBlend::FrameBlend() : sums_(RGB_VALUES, 0), mean_(RGB_VALUES, 0) {}
+
+void FrameBlend::add(const Snapshot& snapshot, machine_ns duration) {
+  if (duration <= 0) return;
+  const auto d = static_cast<std::uint64_t>(duration);
+  total_ += d;
+  if (snapshot.text_mode) return;  // black adds nothing but time
+  std::uint64_t weighted[256][3];
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 3; ++k) weighted[i][k] = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]) * d;
+  std::uint64_t* sum = sums_.data();
+  for (const std::uint8_t pixel : snapshot.pixels) {
+    sum[0] += weighted[pixel][0];
+    sum[1] += weighted[pixel][1];
+    sum[2] += weighted[pixel][2];
+    sum += 3;
+  }
+}
+
+const std::vector<std::uint16_t>& FrameBlend::take() {
+  // 255 x 256 x a second of nanoseconds stays far inside 64 bits.
+  const std::uint64_t total = std::max<std::uint64_t>(total_, 1);
+  for (std::size_t i = 0; i < RGB_VALUES; ++i)
+    mean_[i] = static_cast<std::uint16_t>((sums_[i] * 256 + total / 2) / total);
+  std::fill(sums_.begin(), sums_.end(), 0);
+  total_ = 0;
+  return mean_;
+}
+
+std::vector<std::uint8_t> rgb_8bit(const std::vector<std::uint16_t>& rgb_8_8) {
+  std::vector<std::uint8_t> rgb(rgb_8_8.size());
+  std::transform(rgb_8_8.begin(), rgb_8_8.end(), rgb.begin(),
+                 [](std::uint16_t v) { return static_cast<std::uint8_t>((v + 128u) >> 8); });
+  return rgb;
+}
+
+}  // namespace pc

@@ -1,0 +1,19 @@
+// A seek the viewer asked for in a live host (the window, the page): thrown from
+// the host's pacing, so that the run ends at once; the caller starts a new run that
+// joins at the target, from the newest snapshot before it.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine_time.h"
+
+namespace pc {
+
+struct SeekRequest {
+  enum class Kind { time, scene, song_position };
+  Kind kind;
+  std::int64_t value;  // ms of machine time, scene 1 to 5, or song positions to move (+1, -1)
+  machine_ns from;     // the machine time of what the viewer saw when asking
+};
+
+}  // namespace pc

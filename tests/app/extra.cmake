@@ -1,0 +1,2 @@
+# Reading recordings back.
+target_link_libraries(${target} PRIVATE quib_test_support)
