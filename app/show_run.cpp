@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "hosts/sound_grid.h"
 #include "program/show_state.h"
 #include "program/startup.h"
 
@@ -48,7 +49,7 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
   if (nearby != nullptr) nearby_taker_ = std::make_unique<SnapshotTaker>(watch_, *nearby, card, SNAPSHOT_NEARBY_EVERY);
   if (!options.start_at || !options.timeline_file.empty()) return;
   if (nearby != nullptr) resume_from_ = nearby->before(*options.start_at);
-  if (auto newer = store_->before(*options.start_at, resume_from_ ? resume_from_->time : -1)) resume_from_ = newer;
+  if (auto newer = snapshot_to_resume(resume_from_ ? resume_from_->time : -1)) resume_from_ = newer;
   if (!resume_from_) return;
   // After its start-up the program takes the snapshot's state instead of beginning
   // scene 1 (see resume).
@@ -71,9 +72,21 @@ int ShowRun::resume() {
       return scene;
     }
     store_->discard(resume_from_->time, error);
-    resume_from_ = store_->before(*options_.start_at);
+    resume_from_ = snapshot_to_resume();
     if (!resume_from_) return 0;
   }
+}
+
+std::optional<ShowSnapshot> ShowRun::snapshot_to_resume(pc::machine_ns newer_than) {
+  std::optional<ShowSnapshot> newest = store_->before(*options_.start_at, newer_than);
+  const bool keeps_sound = !options_.wav_file.empty() || !options_.record_file.empty();
+  if (!newest || !keeps_sound) return newest;
+  // A run that keeps the sound primes its resampler with what the card played just
+  // before the join (hosts/sound_grid.h): from a snapshot at least that far back,
+  // every such run gives the same sound.
+  const pc::machine_ns primed_from = newest->time - pc::GridResampler::PRIMING;
+  const StartPoint far_enough{StartPoint::Kind::time, static_cast<int>(primed_from / pc::NS_PER_MS)};
+  return store_->before(far_enough, newer_than);
 }
 
 void ShowRun::on_join(std::function<void()> joined) {

@@ -61,6 +61,9 @@ class ShowRun {
 
   // The resume hook's work: the scene to go on in, or 0 to go on from power-on.
   int resume();
+  // The newest snapshot from the store to begin from (newer than machine time
+  // `newer_than`), or none.
+  std::optional<ShowSnapshot> snapshot_to_resume(pc::machine_ns newer_than = -1);
 };
 
 }  // namespace quib::app
