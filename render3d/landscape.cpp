@@ -91,7 +91,8 @@ namespace {
 // the row. The normal's component along the screen's y axis picks the column, the
 // one along x the row.
 void place_vertex_corners() {
-  for (int v = 0; v < vertex_count(); ++v) {
+  const int n = vertex_count();
+  for (int v = 0; v < n; ++v) {
     const ScreenPoint& s = screen_points[v];
     const NormalCoords& t = normal_coords[v];
     vertex_corners[v] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
