@@ -10,7 +10,6 @@
 
 #include "core/packed_pixels.h"
 #include "render3d/object_renderer.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -269,47 +268,6 @@ void sort_range(KeyedFace* e, int lo, int hi, bool small_sorts_from_table) {
 
 void sort_keyed(int lo, int hi) { sort_range(keyed_faces, lo, hi, true); }
 
-// The ranges a partition step leaves are disjoint, so they are sorted side by side,
-// each exactly as the one recursive sort would sort it. The first steps (a partition
-// costs about a nanosecond a word, less than handing it to another thread) split the
-// largest range left until there are a few ranges per thread; those are then sorted
-// whole, the largest first, each going to the thread with the least work so far.
-constexpr int RANGES_PER_THREAD = 4;
-constexpr int MAX_RANGES = 64;
-constexpr int SMALLEST_SPLIT = 32;  // a smaller range is left whole
-
-void sort_keyed_shared(int lo, int hi) {
-  const int threads = shared_threads();
-  if (threads == 1) {
-    sort_keyed(lo, hi);
-    return;
-  }
-  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES - 1);
-  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
-  int count = 1;
-  while (count < wanted) {
-    const auto largest =
-        std::max_element(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
-    if (largest->hi - largest->lo + 1 < SMALLEST_SPLIT) break;
-    const SubRanges next = partition_keyed(keyed_faces, largest->lo, largest->hi);
-    *largest = ranges[--count];  // the split range leaves the list
-    for (int k = 0; k < next.count; ++k) ranges[count++] = {next.lo[k], next.hi[k]};
-  }
-
-  std::sort(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo > b.hi - b.lo; });
-  int owner[MAX_RANGES];
-  int load[MAX_RANGES] = {};
-  for (int r = 0; r < count; ++r) {
-    const int t = static_cast<int>(std::min_element(load, load + threads) - load);
-    owner[r] = t;
-    load[t] += ranges[r].hi - ranges[r].lo + 1;
-  }
-  for_each_shared(threads, [&](int t) {
-    for (int r = 0; r < count; ++r)
-      if (owner[r] == t) sort_keyed(ranges[r].lo, ranges[r].hi);
-  });
-}
-
 }  // namespace
 
 void sort_faces(int lo, int hi) {
@@ -320,7 +278,7 @@ void sort_faces(int lo, int hi) {
     keyed_faces[p] =
         static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
   }
-  sort_keyed_shared(lo, hi);
+  sort_keyed(lo, hi);
   for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
 }
 

@@ -21,7 +21,6 @@
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -106,14 +105,12 @@ void scene4_background_mapping() {
 // Every pixel becomes the average of itself (the previous frame, landscape included)
 // and the mapped picture, four pixels per word.
 void scene4_background_pass() {
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [](int first, int last) {
-    for (int row = first; row <= last; ++row) {
-      const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
-      std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
-      for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS)
-        store_lanes(line + col, average_packed(load_lanes(line + col), gather_lanes(source, background_x + col)));
-    }
-  });
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS)
+      store_lanes(line + col, average_packed(load_lanes(line + col), gather_lanes(source, background_x + col)));
+  }
 }
 
 void scene4_show() {

@@ -15,7 +15,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsoxr-dev libpng-dev libfreetype-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libtbb-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev zlib1g-dev
 )
 test_packages=(
   "${play_packages[@]}"
