@@ -85,7 +85,6 @@ class OptionArguments {
 
   bool at_end() const { return next_ >= argc_; }
   std::string_view take_option() { return option_ = argv_[next_++]; }
-  std::string_view option() const { return option_; }
 
   // Sets the one-line error; false, so that a parse can end with `return refuse(...)`.
   bool refuse(std::string message) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks quib's bash completion as bash-completion runs it: the options it offers
 # are the ones --help lists, an option that takes a value is not followed by
-# another, and each option's values are offered where the option is. Needs Debian's bash-completion.
+# another, and each option's values are offered where the option is. Needs
+# Debian's bash-completion.
 #   packaging/check_completion.sh COMPLETION_FILE QUIB
 set -euo pipefail
 
