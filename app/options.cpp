@@ -146,6 +146,8 @@ bool read_file_name(OptionArguments& arguments, Options& options) {
 
 // In --help's order. Those of one kind of run are refused together, named in this
 // order: "--lossless, --record-size and --record-fps go with --record FILE".
+// A new option is an entry here and its field in Options: --help, the manual page
+// and the bash completion follow; the README's table of options must name it too.
 constexpr OptionSpec OPTIONS[] = {
     {.name = "--fullscreen", .help = "start in fullscreen", .parse = set_flag<&Options::fullscreen>},
     {.name = "--no-sound",
