@@ -28,10 +28,10 @@ double frames_ns(double frames, double rate) { return frames * 1e9 / rate; }
 // Mode 13h pixels through the DAC as RGBA.
 void snapshot_rgba(const Snapshot& snapshot, std::vector<std::uint8_t>& rgba) {
   rgba.resize(64000 * 4);
+  const RgbPalette palette = snapshot_palette(snapshot);
   std::uint8_t colours[256][4];
-  for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k)
-      colours[i][k] = snapshot.text_mode ? 0 : dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]);
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    std::copy_n(palette[i].data(), 3, colours[i]);
     colours[i][3] = 0xFF;
   }
   for (std::size_t p = 0; p < 64000; ++p) std::copy_n(colours[snapshot.pixels[p]], 4, &rgba[p * 4]);
@@ -77,16 +77,12 @@ machine_ns WebHost::pacing_time() const {
   return sound_ == PageSound::playing && queued_frames_ > 0 ? sound_time() : wall_time();
 }
 
-void WebHost::frame(const Snapshot& snapshot) {
-  pending_.add(snapshot);
-}
+void WebHost::frame(const Snapshot& snapshot) { pending_.add(snapshot); }
 
 // Behind by the clock that paces the show: while the sound plays (or its clock has
 // yet to move), the real-time clock may run ahead of it, and catching up to that
 // would skip time the listener has not heard.
-machine_ns WebHost::catch_up_time(machine_ns now) {
-  return catch_up_to(now, pacing_time());
-}
+machine_ns WebHost::catch_up_time(machine_ns now) { return catch_up_to(now, pacing_time()); }
 
 void WebHost::paced(Machine& machine, machine_ns now) {
   if (!started_) start_pacing(machine, now);
