@@ -65,14 +65,17 @@ void LiveHost::wait_for_the_world(machine_ns now) {
     if (wait_ns <= 0) return;
     present_if_due();
     const RefreshTimer& refresh = window_.refresh();
-    const std::int64_t next_present = refresh.at_refresh()
-                                          ? refresh.wait_ns(steady_ns())
-                                          : frames_.until_next_due(heard_time() + window_.present_lead_ns());
+    const std::int64_t next_present = refresh.at_refresh() ? refresh.wait_ns(steady_ns()) : until_next_frame_due();
     // Never a spin: a present that could not happen now is a refresh or a frame away.
     const std::int64_t nap =
         std::max<std::int64_t>(std::min(static_cast<std::int64_t>(wait_ns), next_present), NS_PER_MS / 4);
     std::this_thread::sleep_for(std::chrono::nanoseconds(nap));
   }
+}
+
+std::int64_t LiveHost::until_next_frame_due() const {
+  if (!frames_.waiting()) return NS_PER_SECOND;
+  return frames_.until_next_due(heard_time() + window_.present_lead_ns());
 }
 
 void LiveHost::present_if_due() {
@@ -185,6 +188,7 @@ void LiveHost::show_end_screen() {
 }
 
 void LiveHost::toggle_fullscreen_when_covered() {
+  if (!modes_.fullscreen_asked()) return;
   const bool covered =
       !pacer_.playing() || modes_.paused() || sound_.queued_frames() >= pacer_.queue_frames(DEVICE_RATE) * 3 / 4;
   if (!modes_.fullscreen_due(covered, steady_ns())) return;

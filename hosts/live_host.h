@@ -99,6 +99,7 @@ class LiveHost : public Host {
   void take_key(const WindowKey& key, bool down, bool repeat, Machine& machine, machine_ns now);
   void wait_for_the_world(machine_ns now);  // presenting at each refresh meanwhile
   void present_if_due();
+  std::int64_t until_next_frame_due() const;  // ns; on a display with no refresh to meet
   void present();
   void follow_display_rate();
   void toggle_fullscreen_when_covered();

@@ -25,8 +25,9 @@ class ShownFrames {
   // The picture of the frames taken, as heard up to `heard`: 320 x 200 RGB.
   const std::vector<std::uint8_t>& make_picture(machine_ns heard);
 
-  // How long until the next frame is due, the viewer seeing machine time `seen`; a
-  // second when there is none.
+  // Whether any frame waits to be due, and how long until the next is, the viewer
+  // seeing machine time `seen` (a second when none waits).
+  bool waiting() const { return !pending_.empty(); }
   std::int64_t until_next_due(machine_ns seen) const;
 
   // The newest frame taken, and whether a picture has been made at all.

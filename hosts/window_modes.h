@@ -24,6 +24,7 @@ class WindowModes {
     fullscreen_wanted_ = true;
     fullscreen_wanted_ns_ = now_ns;
   }
+  bool fullscreen_asked() const { return fullscreen_wanted_; }
   // Whether the switch asked for is to be made now, the queued sound `covering`
   // it or not; once it is, it is no longer asked for.
   bool fullscreen_due(bool covering, std::int64_t now_ns) {
