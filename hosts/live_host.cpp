@@ -6,11 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
-#include "hosts/screenshot.h"
 #include "hosts/wall_clock.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -31,9 +29,7 @@ LiveHost::LiveHost(Options options)
   if (options_.sound && !sound_.open()) notify("no sound device: playing silently");
 }
 
-LiveHost::~LiveHost() {
-  if (screenshot_writer_.joinable()) screenshot_writer_.join();
-}
+LiveHost::~LiveHost() = default;
 
 machine_ns LiveHost::heard_time() const {
   const std::int64_t now_ns = steady_ns();
@@ -137,24 +133,6 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   pacer_.leave_out(steady_ns() - paused_at);
 }
 
-void LiveHost::save_screenshot() {
-  if (!frames_.any_shown()) return;
-  // Scaling and compressing take longer than a frame: done beside the show, so
-  // that neither the picture nor the sound waits for them.
-  if (screenshot_writer_.joinable()) screenshot_writer_.join();
-  const std::string path = next_screenshot_name(".");
-  screenshot_writer_ = std::thread([this, path, snapshot = frames_.shown()] {
-    std::string error;
-    if (write_screenshot(snapshot, path, error)) {
-      std::fprintf(stderr, "quib: saved %s (frame %lld)\n", path.c_str(), static_cast<long long>(snapshot.index));
-      notify("saved " + std::filesystem::path(path).filename().string());
-    } else {
-      std::fprintf(stderr, "quib: %s\n", error.c_str());
-      notify(error);
-    }
-  });
-}
-
 void LiveHost::print(std::string_view text) {
   Host::print(text);
   text_screen_.print(text);
@@ -248,7 +226,8 @@ void LiveHost::take_key(const WindowKey& key, bool down, bool repeat, Machine& m
       if (frames_.any_shown()) present();
       return;
     case Action::screenshot:
-      if (first) save_screenshot();
+      if (first && frames_.any_shown())
+        screenshots_.save(frames_.shown(), [this](std::string line) { notify(std::move(line)); });
       return;
     case Action::emulated:
       if (repeat) return;

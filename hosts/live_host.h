@@ -30,13 +30,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hosts/live_overlay.h"
 #include "hosts/live_pacing.h"
 #include "hosts/live_sound.h"
 #include "hosts/live_window.h"
+#include "hosts/screenshot_writer.h"
 #include "hosts/seek_request.h"
 #include "hosts/shown_frames.h"
 #include "hosts/text_screen.h"
@@ -105,7 +105,6 @@ class LiveHost : public Host {
   void toggle_fullscreen_when_covered();
   void hold_while_paused(Machine& machine, machine_ns now);
   void throw_seek_if_wanted();
-  void save_screenshot();
 
   Options options_;
   LivePacer pacer_;
@@ -119,9 +118,9 @@ class LiveHost : public Host {
   std::int64_t last_unseen_events_ns_ = 0;
   bool window_closed_ = false;
   std::optional<SeekRequest> seek_wanted_;
-  std::int64_t seek_key_ns_ = 0;   // when the seek's key came (wall clock)
-  bool report_seeks_ = false;      // QUIB_REPORT_SEEKS
-  std::thread screenshot_writer_;  // the last F12's file, written beside the show
+  std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
+  bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
+  ScreenshotWriter screenshots_;  // last: its thread may still tell the overlay
 };
 
 }  // namespace pc
