@@ -15,10 +15,6 @@
 
 namespace pc {
 
-namespace {
-constexpr double DEVICE_RATE = 48000;
-}  // namespace
-
 LiveHost::LiveHost(Options options)
     : options_(options), window_(options.fullscreen, options.unknown_display_hz), sound_(options.volume_db, pacer_) {
   // For measuring: each seek's time from its key to its first frame on standard error.
@@ -57,7 +53,8 @@ void LiveHost::wait_for_the_world(machine_ns now) {
   // Until the device has taken all but the queue's length, or, with no device, the
   // real-time clock has come this far; the picture keeps to its own times meanwhile.
   for (;;) {
-    const double wait_ns = pacer_.wait_ns(now, steady_ns(), static_cast<double>(sound_.queued_frames()), DEVICE_RATE);
+    const double wait_ns =
+        pacer_.wait_ns(now, steady_ns(), static_cast<double>(sound_.queued_frames()), LiveSound::RATE);
     if (wait_ns <= 0) return;
     present_if_due();
     const RefreshTimer& refresh = window_.refresh();
@@ -86,7 +83,7 @@ void LiveHost::present_if_due() {
   // full, the sound comes first and frames are dropped, up to a few in a row. Not
   // while it fills after a seek, which shows the new run from its first sound on.
   const bool sound_short =
-      pacer_.playing() && !sound_.refilling() && sound_.queued_frames() < pacer_.queue_frames(DEVICE_RATE) / 2;
+      pacer_.playing() && !sound_.refilling() && sound_.queued_frames() < pacer_.queue_frames(LiveSound::RATE) / 2;
   if (sound_short && now_ns - last_present_ns_ < LONGEST_UNSHOWN_NS) return;
   if (frames_.landed() && report_seeks_)
     std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n",
@@ -168,7 +165,7 @@ void LiveHost::show_end_screen() {
 void LiveHost::toggle_fullscreen_when_covered() {
   if (!modes_.fullscreen_asked()) return;
   const bool covered =
-      !pacer_.playing() || modes_.paused() || sound_.queued_frames() >= pacer_.queue_frames(DEVICE_RATE) * 3 / 4;
+      !pacer_.playing() || modes_.paused() || sound_.queued_frames() >= pacer_.queue_frames(LiveSound::RATE) * 3 / 4;
   if (!modes_.fullscreen_due(covered, steady_ns())) return;
   window_.set_fullscreen(!window_.is_fullscreen());
   follow_display_rate();

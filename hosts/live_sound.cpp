@@ -14,8 +14,6 @@ namespace pc {
 
 namespace {
 
-constexpr double DEVICE_RATE = 48000;
-
 // SDL's audio callback, on the device's thread: the device takes what it plays next.
 void feed_device(void* queue, Uint8* stream, int bytes) {
   static_cast<SoundQueue*>(queue)->pull(reinterpret_cast<std::int16_t*>(stream),
@@ -42,7 +40,7 @@ bool LiveSound::open() {
   bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (opened) {
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(DEVICE_RATE);
+    want.freq = static_cast<int>(RATE);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 512;
@@ -77,7 +75,7 @@ std::optional<machine_ns> LiveSound::heard(std::int64_t wall_ns) const {
   // resampler's filter, the queue, and the device's buffer.
   const double unheard = resampler_.held_frames() + static_cast<double>(queue_.unheard_frames(wall_ns)) +
                          static_cast<double>(device_latency_frames_);
-  return heard_through_chain(given_until_, unheard, Resampler::HOST_RATE);
+  return heard_through_chain(given_until_, unheard, RATE);
 }
 
 void LiveSound::queue(Machine& machine, bool heard) {
@@ -107,7 +105,7 @@ void LiveSound::queue(Machine& machine, bool heard) {
 
 void LiveSound::start_when_queued() {
   const bool was_playing = pacer_.playing();
-  if (!pacer_.queue_full(static_cast<double>(queued_frames()), DEVICE_RATE)) return;
+  if (!pacer_.queue_full(static_cast<double>(queued_frames()), RATE)) return;
   refilling_ = false;
   if (!was_playing) start();
 }

@@ -20,6 +20,9 @@ class Machine;
 
 class LiveSound {
  public:
+  // The device's frames a second: the offline host's grid.
+  static constexpr double RATE = Resampler::HOST_RATE;
+
   LiveSound(double volume_db, LivePacer& pacer);
   ~LiveSound();
   LiveSound(const LiveSound&) = delete;
@@ -57,7 +60,7 @@ class LiveSound {
 
   LivePacer& pacer_;
   std::uint32_t device_ = 0;
-  SoundQueue queue_{Resampler::HOST_RATE};  // the device's callback takes from it
+  SoundQueue queue_{RATE};                  // the device's callback takes from it
   std::int64_t device_latency_frames_ = 0;  // from its taking a buffer to its playing it
   GridResampler resampler_;
   LineOut line_out_;
