@@ -14,6 +14,7 @@ void scene3_wave_steps(std::uint16_t steps);  // the wobble's wave steps, by sta
 void scene3_phases(std::uint16_t steps);      // the six wave phases
 void scene3_centre();                         // the object's centre from the wave
 void feedback_filter();                       // back_buffer through the wobble into work_buffer
+void feedback_filter_plain();  // the same one group at a time, row by row: what the lanes and chains must equal
 void scene3_copy_back();                      // work_buffer becomes the next back_buffer
 void scene3_states();                         // cues 7..11; the magnification while in a cue state
 void scene3_flash();                          // the object into back_buffer on the music's rows
