@@ -13,9 +13,11 @@ void scene1_palette();  // the caption cue, then the strobe: half (or full) brig
 void scene1_flash_decay();
 void scene1_caption();                     // the current caption, redrawn into back_buffer every frame
 void blend_feedback();                     // the wobbled back_buffer averaged with the smear, to the screen
-void blend_feedback_plain();               // the same one 4-pixel group at a time: what the lanes must equal
 void scene1_copy_back();                   // the shown rows become the next frame's back_buffer
 void scene1_advance(std::uint16_t steps);  // animation, closing zoom and wraps
+
+// blend_feedback one 4-pixel group at a time: the plain form its lanes must equal.
+void blend_feedback_plain();
 
 // One whole frame, key poll to angle wrap; true when cue 4 ends the scene.
 bool scene1_frame();

@@ -12,8 +12,11 @@ void scene4_landscape();           // project and prepare the landscape (back_bu
 void scene4_read_steps();          // this frame's steps: for the next frame, the reserve and the waves
 void scene4_background_mapping();  // the column and row tables of the background
 void scene4_background_pass();     // the mapped picture averaged into back_buffer
-void scene4_background_pass_plain();  // the same one 4-pixel word at a time: what the lanes must equal
 void scene4_show();                // the retrace wait and the copy of back_buffer to the screen
+
+// scene4_background_pass one 4-pixel word at a time: the plain form its lanes must
+// equal.
+void scene4_background_pass_plain();
 
 // One whole frame; true when song_order 38 ends the scene (after showing).
 bool scene4_frame();

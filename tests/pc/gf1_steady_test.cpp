@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "tests/pc/card_fixture.h"
@@ -58,6 +59,28 @@ TEST(Gf1Steady, PositionsCarryTheRemainderAsFrameByFrame) {
     EXPECT_EQ(positions, positions_one_by_one(single, c.step, c.count));
     EXPECT_EQ(lanes.position, single.position);
     EXPECT_EQ(lanes.rest, single.rest);
+  }
+}
+
+// The lanes against the plain frame-by-frame form beside them on random steps,
+// places and block lengths: every lane starts at a different remainder.
+TEST(Gf1Steady, LanesAreThePlainPositionsOnRandomSteps) {
+  std::mt19937 random(29);
+  const auto below = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  for (int k = 0; k < 3000; ++k) {
+    Gf1Step step;
+    step.denominator = 1 + below(k % 3 == 0 ? 40u : k % 3 == 1 ? 25'725u : 1u << 27);
+    step.rest = below(step.denominator);
+    step.units = below(4096);
+    const Gf1Place start{below(1u << 28), below(step.denominator)};
+    const int count = static_cast<int>(below(300));
+    Gf1Place lanes = start, plain = start;
+    std::vector<std::uint32_t> fast(static_cast<std::size_t>(count)), one_by_one(fast.size());
+    gf1_steady_positions(lanes, step, fast.data(), count);
+    gf1_steady_positions_plain(plain, step, one_by_one.data(), count);
+    ASSERT_EQ(fast, one_by_one) << k;
+    ASSERT_EQ(lanes.position, plain.position) << k;
+    ASSERT_EQ(lanes.rest, plain.rest) << k;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
 #include "fx2d/zoom.h"
+#include "music/music.h"
 #include "pc/machine.h"
 #include "scenes/scene1.h"
 #include "scenes/scene2.h"
@@ -84,8 +85,13 @@ class FastPaths : public ::testing::TestWithParam<Fill> {
     fill(work_buffer, sizeof work_buffer, GetParam(), random);
     fill(picture, sizeof picture, GetParam(), random);
     fill(pc::video_memory(), FRAME_BYTES, GetParam(), random);
+    fill(module_memory, sizeof module_memory, GetParam(), random);
+    module_segment = module_memory;
   }
-  void TearDown() override { set_shared_threads(1); }
+  void TearDown() override {
+    set_shared_threads(1);
+    module_segment = nullptr;
+  }
 
   // A wobble of its own each time: scale, origins, phases and wave steps at random.
   void random_wobble() {
@@ -101,7 +107,9 @@ class FastPaths : public ::testing::TestWithParam<Fill> {
   }
 
   std::mt19937 random{GetParam() == Fill::random ? 1u : 2u};
-  testing::LandscapeWorld world;  // the tables of start-up, a machine whose screen the passes write
+  testing::LandscapeWorld world;
+  static inline std::uint8_t module_memory[65536];  // what scene 3 reads the picture from  // the tables of start-up, a
+                                                    // machine whose screen the passes write
 };
 
 TEST_P(FastPaths, Scene1FeedbackBlendIsItsPlainForm) {
@@ -123,10 +131,18 @@ TEST_P(FastPaths, Scene2ComposeIsItsPlainForm) {
     scene2_title_mapping();
     expect_same_frames(scene2_compose, scene2_compose_plain);
   }
-  // Any columns, and rows that leave the picture (read through the guard).
-  for (std::int16_t& x : zoom_x_table) x = static_cast<std::int16_t>(random() % FRAME_WIDTH);
-  for (std::uint16_t& y : zoom_y_table) y = static_cast<std::uint16_t>(random());
-  expect_same_frames(scene2_compose, scene2_compose_plain);
+  // Runs of consecutive columns broken anywhere (a step whose sixteen columns all
+  // follow one another is read whole), and rows that leave the picture (read
+  // through the guard).
+  for (int k = 0; k < 4; ++k) {
+    int column = static_cast<int>(random() % FRAME_WIDTH);
+    for (std::int16_t& x : zoom_x_table) {
+      if (random() % 24 == 0) column = static_cast<int>(random() % FRAME_WIDTH);
+      x = static_cast<std::int16_t>(column++ % FRAME_WIDTH);
+    }
+    for (std::uint16_t& y : zoom_y_table) y = static_cast<std::uint16_t>(k % 2 ? random() % 200 * 320 : random());
+    expect_same_frames(scene2_compose, scene2_compose_plain);
+  }
 }
 
 TEST_P(FastPaths, Scene3FeedbackFilterIsItsPlainFormOnOneThreadAndOnMany) {
@@ -135,6 +151,21 @@ TEST_P(FastPaths, Scene3FeedbackFilterIsItsPlainFormOnOneThreadAndOnMany) {
     set_shared_threads(threads);
     random_wobble();
     expect_same_frames(feedback_filter, feedback_filter_plain);
+  }
+}
+
+TEST_P(FastPaths, Scene3RefractionViewIsItsPlainForm) {
+  MainData& m = main_data;
+  for (int k = 0; k < 4; ++k) {
+    m.ripple_phase_1 = static_cast<std::int16_t>(random() % 256);
+    m.ripple_phase_2 = static_cast<std::int16_t>(random() % 256);
+    m.scene_phase = static_cast<std::uint8_t>(k % 3);
+    const Frame before = copy_of(pc::video_memory(), FRAME_BYTES);
+    refraction_view();
+    const Frame fast = copy_of(pc::video_memory(), FRAME_BYTES);
+    std::memcpy(pc::video_memory(), before.data(), FRAME_BYTES);
+    refraction_screen_plain();
+    EXPECT_EQ(copy_of(pc::video_memory(), FRAME_BYTES), fast) << k;
   }
 }
 
