@@ -119,7 +119,7 @@ case "$command" in
     mkdir -p "$build-fuzz/music_corpus"
     "$build-fuzz/fuzz/music_fuzzer" -seed=1 -runs=10000 -dict="$here/fuzz/music.dict" -max_len=65169 \
       -artifact_prefix="$build-fuzz/music-" "$build-fuzz/music_corpus" "$here/fuzz/music_corpus" 2>&1 |
-      grep -v '^"' | tail -n 3
+      grep -v -e '^"' -e 'dictionary' | tail -n 4
     # The browser build: the whole show in node, then the page in Chromium, against
     # the same expected outputs.
     build_site "$build-web"
