@@ -28,7 +28,7 @@ std::vector<std::uint16_t> plain_blend(const std::vector<Shown>& frames) {
       const std::uint8_t pixel = f.snapshot.pixels[i / 3];
       sum += dac_to_8bit(f.snapshot.dac[pixel * 3u + i % 3]) * static_cast<std::uint64_t>(f.duration);
     }
-    mean[i] = total == 0 ? 0 : static_cast<std::uint16_t>((sum * 256 + total / 2) / total);
+    mean[i] = static_cast<std::uint16_t>(total == 0 ? 0 : (sum * 256 + total / 2) / total);
   }
   return mean;
 }

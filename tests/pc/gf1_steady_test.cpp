@@ -112,6 +112,33 @@ TEST(Gf1Steady, SamplesAreTheVoicesInterpolationAlsoAtTheEndOfMemory) {
   }
 }
 
+// Rising random positions over random memory, in blocks that end below the last
+// byte (the pairs read whole) and at it (each pair read byte by byte, the next byte
+// of the last one at address 0): each sample the voice's interpolation.
+TEST(Gf1Steady, SamplesAreTheInterpolationOnRandomMemory) {
+  std::mt19937 random(31);
+  std::vector<std::uint8_t> dram(GF1_DRAM_SIZE);
+  for (std::uint8_t& b : dram) b = static_cast<std::uint8_t>(random());
+  for (const bool to_the_end : {false, true}) {
+    std::vector<std::uint32_t> positions(200);
+    std::uint32_t p = at_sample(to_the_end ? GF1_DRAM_MASK - 250 : static_cast<std::uint32_t>(random() % 0x80000));
+    for (std::uint32_t& position : positions) {
+      position = p;
+      p += static_cast<std::uint32_t>(random() % 512);  // at most a sample a step
+    }
+    if (to_the_end) positions.back() = at_sample(GF1_DRAM_MASK, 511);
+    std::vector<std::int16_t> samples(positions.size());
+    gf1_interpolate(dram.data(), positions.data(), samples.data(), static_cast<int>(positions.size()));
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const std::uint32_t address = positions[i] >> GF1_FRACTION_BITS;
+      const std::int32_t weight = static_cast<std::int32_t>((positions[i] >> 1) & 0xFF);
+      const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
+      const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
+      ASSERT_EQ(samples[i], s0 * (256 - weight) + s1 * weight) << to_the_end << ", " << i;
+    }
+  }
+}
+
 // Every volume and pan position's gains on the extreme samples, added to what the
 // sides hold, one side at a time and both at once; a muted side keeps what it had.
 TEST(Gf1Steady, MixAddsEachSampleThroughTheSidesGain) {

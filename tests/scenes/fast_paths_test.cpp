@@ -101,15 +101,14 @@ class FastPaths : public ::testing::TestWithParam<Fill> {
     m.wobble_col_origin = static_cast<std::int16_t>(random());
     m.wobble_col_phase = static_cast<std::int16_t>(random() % 256);
     m.wobble_row_phase = static_cast<std::int16_t>(random() % 256);
-    m.wobble_col_wave_step = static_cast<std::int16_t>(random() % 512) - 256;
-    m.wobble_row_wave_step = static_cast<std::int16_t>(random() % 512) - 256;
+    m.wobble_col_wave_step = static_cast<std::int16_t>(static_cast<int>(random() % 512) - 256);
+    m.wobble_row_wave_step = static_cast<std::int16_t>(static_cast<int>(random() % 512) - 256);
     build_wobble_tables();
   }
 
   std::mt19937 random{GetParam() == Fill::random ? 1u : 2u};
-  testing::LandscapeWorld world;
-  static inline std::uint8_t module_memory[65536];  // what scene 3 reads the picture from  // the tables of start-up, a
-                                                    // machine whose screen the passes write
+  testing::LandscapeWorld world;                    // the tables of start-up, a machine whose screen the passes write
+  static inline std::uint8_t module_memory[65536];  // what scene 3 reads the picture from
 };
 
 TEST_P(FastPaths, Scene1FeedbackBlendIsItsPlainForm) {
