@@ -212,6 +212,20 @@ void scene2_compose() {
   }
 }
 
+void scene2_compose_plain() {
+  std::uint8_t* screen = pc::video_memory();
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    std::uint8_t pixels[FRAME_WIDTH];
+    guarded_zoomed_row(zoom_y_table[r], pixels);
+    for (int x = 0; x < FRAME_WIDTH; x += 4) {
+      const int o = r * FRAME_WIDTH + x;
+      const std::uint32_t w = average_packed(load_packed(pixels + x), load_packed(back_buffer + o));
+      store_packed(back_buffer + o, w);
+      store_packed(screen + o, w);
+    }
+  }
+}
+
 bool scene2_frame() {
   MainData& m = main_data;
   const std::uint16_t n = read_elapsed_steps();

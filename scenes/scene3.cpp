@@ -253,6 +253,18 @@ void refraction_view() {
   }
 }
 
+void refraction_screen_plain() {
+  std::uint8_t* const screen = pc::video_memory();
+  for (int r = 2; r < FRAME_HEIGHT; ++r) {
+    const std::uint8_t* feedback = work_buffer + r * FRAME_WIDTH;
+    const int row_start = refraction_rows[r] * FRAME_WIDTH + PICTURE_SHIFT;
+    for (int x = 0; x < FRAME_WIDTH; x += 4) {
+      const std::uint32_t s = refracted_word(module_segment, feedback + x, refraction_columns + x, row_start);
+      store_packed(screen + r * FRAME_WIDTH + x, average_packed(average_packed(s, load_packed(feedback + x)), s));
+    }
+  }
+}
+
 void scene3_show() {
   std::uint8_t* screen = pc::video_memory();
   switch (main_data.scene3_state) {

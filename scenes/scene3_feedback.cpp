@@ -64,4 +64,23 @@ void feedback_filter() {
   }
 }
 
+void feedback_filter_plain() {
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    std::uint8_t* const out = work_buffer + r * FRAME_WIDTH;
+    for (int g = 0; g < GROUPS; ++g) {
+      std::uint32_t above_right = 0;
+      if (g == LAST_GROUP) {
+        above_right = load_packed(out);
+      } else if (r > 0) {
+        above_right = load_packed(out - FRAME_WIDTH + 4 * (g + 1));
+      }
+      const std::uint16_t s = wobbled_offset(r, g);
+      const std::uint32_t sources = load32_at(back_buffer, s) +
+                                    load32_at(back_buffer, static_cast<std::uint16_t>(s - 322)) +
+                                    load32_at(back_buffer, static_cast<std::uint16_t>(s - 1));
+      store_packed(out + 4 * g, finish_group(sources, above_right));
+    }
+  }
+}
+
 }  // namespace quib

@@ -113,6 +113,15 @@ void scene4_background_pass() {
   }
 }
 
+void scene4_background_pass_plain() {
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += 4)
+      store_packed(line + col, average_packed(load_packed(line + col), gather_packed(source, background_x + col)));
+  }
+}
+
 void scene4_show() {
   // back_buffer keeps the frame for the next background pass.
   wait_next_retrace();

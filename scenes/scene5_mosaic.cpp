@@ -116,4 +116,18 @@ void mosaic_present(std::int16_t f) {
   }
 }
 
+void mosaic_present_plain(std::int16_t f) {
+  const auto g = static_cast<std::int16_t>(16384 / f);
+  ZoomTables by_f, by_g;
+  build_zoom_tables(by_f, f);
+  build_zoom_tables(by_g, g);
+  std::uint8_t* const screen = pc::video_memory();
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    // The pixel the zoom by f reads of the zoom by g's frame, and what that one read.
+    const int middle_row = by_f.y[row] / FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; ++col)
+      screen[row * FRAME_WIDTH + col] = back_buffer[by_g.y[middle_row] + by_g.x[by_f.x[col]]];
+  }
+}
+
 }  // namespace quib
