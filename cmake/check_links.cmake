@@ -2,7 +2,7 @@
 # defines: a call through a bare declaration links as plainly as one through an
 # include, and the include check cannot see it. Run by the build once the libraries
 # are made:
-#   cmake -DNM=<nm> -DRULES=<file> -P check_links.cmake
+#   cmake -DNM=<nm> [-DCXXFILT=<c++filt>] -DRULES=<file> -P check_links.cmake
 # RULES sets quib_link_libraries (the libraries) and, for each, <name>_archive,
 # <name>_may_use (the libraries whose symbols it may use) and <name>_rule (in words).
 # Fails with one line a fault: the library, the symbol, where it is defined and the rule.
@@ -31,6 +31,15 @@ foreach(library IN LISTS quib_link_libraries)
   endforeach()
 endforeach()
 
+# The symbol's name in C++, when there is a demangler.
+function(readable symbol out)
+  set(name "${symbol}")
+  if(CXXFILT)
+    execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
 set(faults "")
 foreach(library IN LISTS quib_link_libraries)
   foreach(symbol IN LISTS ${library}_undefined)
@@ -46,6 +55,7 @@ foreach(library IN LISTS quib_link_libraries)
       endif()
     endforeach()
     if(NOT allowed)
+      readable(${symbol} symbol)
       list(APPEND faults "quib: ${library} uses ${symbol}, defined in ${owner}, but ${${library}_rule}")
     endif()
   endforeach()

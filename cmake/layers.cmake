@@ -47,11 +47,13 @@ function(quib_check_links)
     string(APPEND rules "set(${library}_archive \"$<TARGET_FILE:${library}>\")\n"
       "set(${library}_may_use ${may_use})\nset(${library}_rule \"${rule}\")\n")
   endforeach()
+  find_program(QUIB_CXXFILT NAMES c++filt llvm-cxxfilt)
+  mark_as_advanced(QUIB_CXXFILT)
   set(rules_file ${CMAKE_BINARY_DIR}/link_rules.cmake)
   file(GENERATE OUTPUT ${rules_file} CONTENT "${rules}")
   set(stamp ${CMAKE_BINARY_DIR}/links_checked)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DRULES=${rules_file} -P ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXXFILT=${QUIB_CXXFILT} -DRULES=${rules_file} -P ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${libraries} ${rules_file} ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
     COMMENT "Checking that every library uses only the layers it may")
