@@ -3,10 +3,12 @@
 # the compiler list every file it reads, nested as it includes them, then has
 # check_includes.cmake judge each include in that list against the layers. The
 # list is the compiler's own, so angle brackets, macros and headers reached through
-# any folder count as plainly as a direct include does.
-#   compile_reading_includes.sh <cmake> <source dir> <build dir> -- <compile command>
-cmake=$1 source_dir=$2 build_dir=$3
-shift 4
+# any folder count as plainly as a direct include does. <list flags> is -H, and for
+# clang also -fshow-skipped-includes, which lists a header that was read already;
+# GCC lists a header once a unit, at the first include that reads it.
+#   compile_reading_includes.sh <cmake> <source dir> <build dir> <list flags> -- <compile command>
+cmake=$1 source_dir=$2 build_dir=$3 list_flags=$4
+shift 5
 object= source= previous=
 for argument; do
   case $previous in
@@ -20,7 +22,7 @@ if [ -z "$object" ] || [ -z "$source" ]; then
 fi
 
 tree=$object.includes
-"$@" -H 2> "$tree"
+"$@" $list_flags 2> "$tree"
 status=$?
 # The compiler's own messages go on to the build; the list (lines of dots and a
 # path, and GCC's closing list of headers without include guards) stays in the file.

@@ -9,8 +9,12 @@
 # Call before the targets are made: they take the launcher when they are created.
 macro(quib_check_includes)
   foreach(language C CXX)
-    set(CMAKE_${language}_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh
-      ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} -- ${CMAKE_${language}_COMPILER_LAUNCHER})
+    set(list_flags -H)
+    if(CMAKE_${language}_COMPILER_ID MATCHES "Clang")
+      set(list_flags "-H -fshow-skipped-includes")
+    endif()
+    set(CMAKE_${language}_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh ${CMAKE_COMMAND}
+      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${list_flags} -- ${CMAKE_${language}_COMPILER_LAUNCHER})
   endforeach()
 endmacro()
 
