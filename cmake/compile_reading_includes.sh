@@ -6,9 +6,10 @@
 # any folder count as plainly as a direct include does. <list flags> is -H, and for
 # clang also -fshow-skipped-includes, which lists a header that was read already;
 # GCC lists a header once a unit, at the first include that reads it.
-#   compile_reading_includes.sh <cmake> <source dir> <build dir> <list flags> -- <compile command>
+# <rules digest> is not read: it changes the command when the rules change.
+#   compile_reading_includes.sh <cmake> <source dir> <build dir> <list flags> <rules digest> -- <compile command>
 cmake=$1 source_dir=$2 build_dir=$3 list_flags=$4
-shift 5
+shift 6
 object= source= previous=
 for argument; do
   case $previous in

@@ -7,14 +7,25 @@
 #             waits for it
 
 # Call before the targets are made: they take the launcher when they are created.
+# The rules' digest is in the launcher's command, so that a change of the rules
+# compiles, and so checks, every source again.
 macro(quib_check_includes)
+  set(include_check_files ${CMAKE_SOURCE_DIR}/cmake/layer_rules.cmake ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${include_check_files})
+  set(rules_digest "")
+  foreach(file IN LISTS include_check_files)
+    file(SHA1 ${file} digest)
+    string(APPEND rules_digest ${digest})
+  endforeach()
+  string(SHA1 rules_digest "${rules_digest}")
   foreach(language C CXX)
     set(list_flags -H)
     if(CMAKE_${language}_COMPILER_ID MATCHES "Clang")
       set(list_flags "-H -fshow-skipped-includes")
     endif()
     set(CMAKE_${language}_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh ${CMAKE_COMMAND}
-      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${list_flags} -- ${CMAKE_${language}_COMPILER_LAUNCHER})
+      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${list_flags} ${rules_digest} -- ${CMAKE_${language}_COMPILER_LAUNCHER})
   endforeach()
 endmacro()
 

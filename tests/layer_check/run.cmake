@@ -26,7 +26,7 @@ foreach(case IN LISTS include_cases)
   list(GET case 0 source)
   list(GET case 1 expected)
   string(MAKE_C_IDENTIFIER ${source} object)
-  execute_process(COMMAND sh ${cmake_dir}/compile_reading_includes.sh ${CMAKE_COMMAND} ${tree} ${WORK} -H --
+  execute_process(COMMAND sh ${cmake_dir}/compile_reading_includes.sh ${CMAKE_COMMAND} ${tree} ${WORK} -H none --
       ${CXX} -std=c++20 -I${tree} -o ${WORK}/${object}.o -c ${tree}/${source}
     RESULT_VARIABLE status ERROR_VARIABLE messages OUTPUT_QUIET)
   string(FIND "${messages}" "${expected}" at)
