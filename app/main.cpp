@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv, error);
   if (!options) return fail(error);
   if (options->help) {
-    std::fputs(HELP_TEXT, stdout);
+    std::fputs(help_text().c_str(), stdout);
     return 0;
   }
   if (options->version) {

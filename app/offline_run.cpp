@@ -18,7 +18,6 @@
 #include "hosts/unfinished_files.h"
 #include "hosts/video_recorder.h"
 #include "hosts/wav_writer.h"
-#include "sharing/work_share.h"
 
 namespace quib::app {
 
@@ -138,8 +137,6 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   run.on_join([this, &machine, &host, expected_end] {
     if (recording() || wav_wanted()) host.keep_sound_from(machine.now());
     if (!recording()) return;
-    // A recording's pace is the encoder's, whose threads want every core.
-    quib::set_shared_threads(1);
     recorder_.begin(machine.now());
     progress_.emplace(machine.now(), expected_end);
   });

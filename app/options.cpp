@@ -1,14 +1,19 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "hosts/line_out.h"
 
 namespace quib::app {
 
-const char* const HELP_TEXT =
+namespace {
+
+// What --help prints above the options.
+constexpr const char* HELP_HEAD =
     "Usage: quib [OPTION]...\n"
     "\n"
     "Plays the demo in a window with sound. Esc ends it; Alt+Enter or F11 toggles\n"
@@ -17,52 +22,10 @@ const char* const HELP_TEXT =
     "Page Up and Page Down a song position, Home to the start, 1 to 5 to a scene;\n"
     "F2 shows the seek bar.\n"
     "\n"
-    "Options:\n"
-    "  --fullscreen          start in fullscreen\n"
-    "  --no-sound            run as if no sound card were fitted: silent, same timing\n"
-    "  --volume DB           louder or softer than the card's line out, in dB\n"
-    "                        (-30 to +12; the window, --wav and --record)\n"
-    "  --start-at WHERE      join the show at scene 1 to 5, at song position order:N\n"
-    "                        or at a time (95.5s); it runs unseen up to there, from\n"
-    "                        the nearest snapshot in the cache when there is one,\n"
-    "                        so nothing differs\n"
-    "  --record FILE         render the show offline to a video file: H.264 at\n"
-    "                        70.086 fps, 4:3, with 48 kHz sound, as .mkv (FLAC;\n"
-    "                        also into a FIFO), .mp4 or .mov (AAC)\n"
-    "  --record-size WxH     picture size of the recording (default 1280x960), or\n"
-    "                        1080p, 1440p, 2160p: 4:3 at that height; for uploading\n"
-    "                        take 2160p (2880x2160), which video sites keep sharp\n"
-    "  --record-fps N        frames a second of the recording, 10 to 70 (default the\n"
-    "                        VGA's own 70.086); for uploading take 60, the most\n"
-    "                        that video sites keep\n"
-    "  --frame-blend on|off  at a rate other than the VGA's (--record-fps, a display\n"
-    "                        that is not 70 Hz): each frame is the mix of the frames\n"
-    "                        shown during its time, or just the one on screen at its\n"
-    "                        start (default on)\n"
-    "  --lossless            with --record FILE.mkv: lossless H.264 in RGB\n"
-    "  --screenshot-at MS FILE\n"
-    "                        save the frame shown at MS as PNG (an offline run)\n"
-    "  --headless            run the whole show offline, with no window and no sound\n"
-    "                        device, as fast as the CPU allows; print the end message\n"
-    "  --wav FILE            render the show's sound offline to a 16-bit 48 kHz\n"
-    "                        stereo WAV (- for standard output)\n"
-    "  --timeline FILE       with an offline run: write what happened as JSON Lines\n"
-    "                        (- for standard output)\n"
-    "  --frames DIR          with an offline run: save frames as PNG files in DIR\n"
-    "  --every N             with --frames: save frames 0, N, 2N, ... (default 1)\n"
-    "  --esc-at MS           with an offline run: press Esc at that machine time\n"
-    "                        (Esc on the terminal, Ctrl+C, SIGTERM or SIGHUP ends\n"
-    "                        any offline run, keeping what it made; a second\n"
-    "                        signal ends it at once, removing unfinished files)\n"
-    "  --export-module FILE  write the embedded music as a .mod file and exit\n"
-    "                        (- for standard output)\n"
-    "  --no-cache            neither read nor keep snapshots in the cache\n"
-    "                        ($XDG_CACHE_HOME/quib, else ~/.cache/quib)\n"
-    "  --clear-cache         remove every snapshot the cache holds and exit\n"
-    "  --help                show this help and exit\n"
-    "  --version             show the version and exit\n";
+    "Options:\n";
 
-namespace {
+// Where each option's text begins in --help, and the width of its lines.
+constexpr std::size_t HELP_COLUMN = 24;
 
 // The longest machine time an option takes: an hour, well past the show's end, and
 // far from what nanoseconds of machine time can hold.
@@ -114,138 +77,316 @@ bool parse_size(std::string_view text, int& width, int& height) {
 
 }  // namespace
 
+// The command line as the options read it: the option being read, and the values
+// that follow it.
+class OptionArguments {
+ public:
+  OptionArguments(int argc, char** argv, std::string& error) : argc_(argc), argv_(argv), error_(error) {}
+
+  bool at_end() const { return next_ >= argc_; }
+  std::string_view take_option() { return option_ = argv_[next_++]; }
+
+  // Sets the one-line error; false, so that a parse can end with `return refuse(...)`.
+  bool refuse(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  bool value(std::string& out) {
+    if (at_end()) return refuse(std::string(option_) + " needs a value (see --help)");
+    out = argv_[next_++];
+    return true;
+  }
+
+  // A file or folder name: an empty one names nothing, and one that looks like an
+  // option is most likely a forgotten name (--wav --headless).
+  bool file_name(std::string& out) {
+    if (!value(out)) return false;
+    if (out.empty()) return refuse(std::string(option_) + " takes a file name, not ''");
+    if (out.size() > 1 && out[0] == '-')
+      return refuse(std::string(option_) + " takes a file name, not the option-like '" + out + "' (./" + out +
+                    " names a file of that name)");
+    return true;
+  }
+
+  bool number(std::int64_t least, std::int64_t most, const char* what, const std::string& note, std::int64_t& out) {
+    std::string text;
+    if (!value(text)) return false;
+    if (!parse_number(text, most, out) || out < least)
+      return refuse(std::string(option_) + " takes " + what + " from " + std::to_string(least) + " to " +
+                    std::to_string(most) + note + ", not '" + text + "'");
+    return true;
+  }
+
+  bool milliseconds(std::int64_t& out) {
+    return number(0, LONGEST_MS, "a machine time in ms", " (an hour; the show ends at " + std::to_string(SHOW_MS) + ")",
+                  out);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  std::string& error_;
+  int next_ = 1;
+  std::string_view option_;
+};
+
+namespace {
+
+template <bool Options::*field>
+bool set_flag(OptionArguments&, Options& options) {
+  options.*field = true;
+  return true;
+}
+
+template <std::string Options::*field>
+bool read_file_name(OptionArguments& arguments, Options& options) {
+  return arguments.file_name(options.*field);
+}
+
+// In --help's order. Those of one kind of run are refused together, named in this
+// order: "--lossless, --record-size and --record-fps go with --record FILE".
+// A new option is an entry here and its field in Options: --help, the manual page
+// and the bash completion follow; the README's table of options must name it too.
+constexpr OptionSpec OPTIONS[] = {
+    {.name = "--fullscreen", .help = "start in fullscreen", .parse = set_flag<&Options::fullscreen>},
+    {.name = "--no-sound",
+     .help = "run as if no sound card were fitted: silent, same timing",
+     .parse = set_flag<&Options::no_sound>},
+    {.name = "--volume",
+     .argument = "DB",
+     .help = "louder or softer than the card's line out, in dB\n"
+             "(-30 to +12; the window, --wav and --record)",
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::string text;
+           if (!arguments.value(text)) return false;
+           if (!parse_decibels(text, options.volume_db) || options.volume_db < pc::LineOut::LEAST_TRIM_DB ||
+               options.volume_db > pc::LineOut::MOST_TRIM_DB)
+             return arguments.refuse("--volume takes a level in dB from -30 to +12, not '" + text + "'");
+           return true;
+         }},
+    {.name = "--start-at",
+     .argument = "WHERE",
+     .help = "join the show at scene 1 to 5, at song position order:N\n"
+             "or at a time (95.5s); it runs unseen up to there, from\n"
+             "the nearest snapshot in the cache when there is one,\n"
+             "so nothing differs",
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::string text, error;
+           if (!arguments.value(text)) return false;
+           options.start_at = parse_start_point(text, error);
+           return options.start_at || arguments.refuse(error);
+         }},
+    {.name = "--record",
+     .argument = "FILE",
+     .help = "render the show offline to a video file: H.264 at\n"
+             "70.086 fps, 4:3, with 48 kHz sound, as .mkv (FLAC;\n"
+             "also into a FIFO), .mp4 or .mov (AAC)",
+     .parse = read_file_name<&Options::record_file>},
+    {.name = "--lossless",
+     .help = "with --record FILE.mkv: lossless H.264 in RGB",
+     .runs = OptionRuns::recording,
+     .parse = set_flag<&Options::lossless>},
+    {.name = "--record-size",
+     .argument = "WxH",
+     .help = "picture size of the recording (default 1280x960), or\n"
+             "1080p, 1440p, 2160p: 4:3 at that height; for uploading\n"
+             "take 2160p (2880x2160), which video sites keep sharp",
+     .runs = OptionRuns::recording,
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::string text;
+           if (!arguments.value(text)) return false;
+           int& width = options.record_width;
+           int& height = options.record_height;
+           // Even sizes: the video's colour planes have half the resolution.
+           if (!parse_size(text, width, height) || width < 16 || height < 16 || width > 7680 || height > 4320 ||
+               width % 2 != 0 || height % 2 != 0)
+             return arguments.refuse(
+                 "--record-size takes an even WIDTHxHEIGHT from 16x16 to 7680x4320, or 1080p, 1440p, 2160p, not '" +
+                 text + "'");
+           return true;
+         }},
+    {.name = "--record-fps",
+     .argument = "N",
+     .help = "frames a second of the recording, 10 to 70 (default the\n"
+             "VGA's own 70.086); for uploading take 60, the most\n"
+             "that video sites keep",
+     .runs = OptionRuns::recording,
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::int64_t fps = 0;
+           if (!arguments.number(10, 70, "frames a second", "", fps)) return false;
+           options.record_fps = static_cast<int>(fps);
+           return true;
+         }},
+    {.name = "--frame-blend",
+     .argument = "on|off",
+     .help = "at a rate other than the VGA's (--record-fps, a display\n"
+             "that is not 70 Hz): each frame is the mix of the frames\n"
+             "shown during its time, or just the one on screen at its\n"
+             "start (default on)",
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::string text;
+           if (!arguments.value(text)) return false;
+           if (text != "on" && text != "off")
+             return arguments.refuse("--frame-blend takes on or off, not '" + text + "'");
+           options.frame_blend = text == "on";
+           return true;
+         }},
+    {.name = "--screenshot-at",
+     .argument = "MS FILE",
+     .help = "save the frame shown at MS as PNG (an offline run)",
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::int64_t at = 0;
+           if (!arguments.milliseconds(at)) return false;
+           options.screenshot_at_ms = at;
+           return arguments.file_name(options.screenshot_file);
+         }},
+    {.name = "--headless",
+     .help = "run the whole show offline, with no window and no sound\n"
+             "device, as fast as the CPU allows; print the end message",
+     .parse = set_flag<&Options::headless>},
+    {.name = "--wav",
+     .argument = "FILE",
+     .help = "render the show's sound offline to a 16-bit 48 kHz\n"
+             "stereo WAV (- for standard output)",
+     .parse = read_file_name<&Options::wav_file>},
+    {.name = "--frames",
+     .argument = "DIR",
+     .help = "with an offline run: save frames as PNG files in DIR",
+     .runs = OptionRuns::offline,
+     .parse = read_file_name<&Options::frames_dir>},
+    {.name = "--every",
+     .argument = "N",
+     .help = "with --frames: save frames 0, N, 2N, ... (default 1)",
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::int64_t every = 0;
+           if (!arguments.number(1, MOST_FRAMES_APART, "a number of frames", "", every)) return false;
+           options.every = static_cast<int>(every);
+           return true;
+         }},
+    {.name = "--esc-at",
+     .argument = "MS",
+     .help = "with an offline run: press Esc at that machine time\n"
+             "(Esc on the terminal, Ctrl+C, SIGTERM or SIGHUP ends\n"
+             "any offline run, keeping what it made; a second\n"
+             "signal ends it at once, removing unfinished files)",
+     .runs = OptionRuns::offline,
+     .parse =
+         [](OptionArguments& arguments, Options& options) {
+           std::int64_t at = 0;
+           if (!arguments.milliseconds(at)) return false;
+           options.esc_at_ms = at;
+           return true;
+         }},
+    {.name = "--timeline",
+     .argument = "FILE",
+     .help = "with an offline run: write what happened as JSON Lines\n"
+             "(- for standard output)",
+     .runs = OptionRuns::offline,
+     .parse = read_file_name<&Options::timeline_file>},
+    {.name = "--export-module",
+     .argument = "FILE",
+     .help = "write the embedded music as a .mod file and exit\n"
+             "(- for standard output)",
+     .parse = read_file_name<&Options::export_module_file>},
+    {.name = "--no-cache",
+     .help = "neither read nor keep snapshots in the cache\n"
+             "($XDG_CACHE_HOME/quib, else ~/.cache/quib)",
+     .parse = set_flag<&Options::no_cache>},
+    {.name = "--clear-cache",
+     .help = "remove every snapshot the cache holds and exit",
+     .parse = set_flag<&Options::clear_cache>},
+    {.name = "--help", .help = "show this help and exit", .parse = set_flag<&Options::help>, .alias = "-h"},
+    {.name = "--version", .help = "show the version and exit", .parse = set_flag<&Options::version>},
+};
+
+// What the options of each kind of run but `any` need, and how their refusal ends.
+struct RunNeed {
+  OptionRuns runs;
+  bool (*met)(const Options& options);
+  const char* says;
+};
+constexpr RunNeed RUN_NEEDS[] = {
+    {OptionRuns::offline, [](const Options& options) { return options.offline(); },
+     "need an offline run: add --headless or --record"},
+    {OptionRuns::recording, [](const Options& options) { return !options.record_file.empty(); },
+     "go with --record FILE"},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const OptionSpec& option : OPTIONS)
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  return nullptr;
+}
+
+// "--a, --b and --c": the options of that kind of run, in the table's order.
+std::string names_of(OptionRuns runs) {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& option : OPTIONS)
+    if (option.runs == runs) names.push_back(option.name);
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    joined.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
+  return joined;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return OPTIONS; }
+
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value (see --help)";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    // A file or folder name: an empty one names nothing, and one that looks like an
-    // option is most likely a forgotten name (--wav --headless).
-    auto name = [&](std::string& out) {
-      if (!value(out)) return false;
-      if (out.empty()) {
-        error = std::string(arg) + " takes a file name, not ''";
-        return false;
-      }
-      if (out.size() > 1 && out[0] == '-') {
-        error = std::string(arg) + " takes a file name, not the option-like '" + out + "' (./" + out +
-                " names a file of that name)";
-        return false;
-      }
-      return true;
-    };
-    auto number = [&](std::int64_t least, std::int64_t most, const char* what, const std::string& note,
-                      std::int64_t& out) {
-      std::string text;
-      if (!value(text)) return false;
-      if (!parse_number(text, most, out) || out < least) {
-        error = std::string(arg) + " takes " + what + " from " + std::to_string(least) + " to " + std::to_string(most) +
-                note + ", not '" + text + "'";
-        return false;
-      }
-      return true;
-    };
-    auto milliseconds = [&](std::int64_t& out) {
-      return number(0, LONGEST_MS, "a machine time in ms",
-                    " (an hour; the show ends at " + std::to_string(SHOW_MS) + ")", out);
-    };
-    std::int64_t n = 0;
-    if (arg == "--help" || arg == "-h")
-      o.help = true;
-    else if (arg == "--version")
-      o.version = true;
-    else if (arg == "--no-cache")
-      o.no_cache = true;
-    else if (arg == "--clear-cache")
-      o.clear_cache = true;
-    else if (arg == "--headless")
-      o.headless = true;
-    else if (arg == "--fullscreen")
-      o.fullscreen = true;
-    else if (arg == "--no-sound")
-      o.no_sound = true;
-    else if (arg == "--volume") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      if (!parse_decibels(text, o.volume_db) || o.volume_db < pc::LineOut::LEAST_TRIM_DB ||
-          o.volume_db > pc::LineOut::MOST_TRIM_DB) {
-        error = "--volume takes a level in dB from -30 to +12, not '" + text + "'";
-        return std::nullopt;
-      }
-    } else if (arg == "--frames") {
-      if (!name(o.frames_dir)) return std::nullopt;
-    } else if (arg == "--timeline") {
-      if (!name(o.timeline_file)) return std::nullopt;
-    } else if (arg == "--wav") {
-      if (!name(o.wav_file)) return std::nullopt;
-    } else if (arg == "--export-module") {
-      if (!name(o.export_module_file)) return std::nullopt;
-    } else if (arg == "--record") {
-      if (!name(o.record_file)) return std::nullopt;
-    } else if (arg == "--lossless")
-      o.lossless = true;
-    else if (arg == "--record-fps") {
-      if (!number(10, 70, "frames a second", "", n)) return std::nullopt;
-      o.record_fps = static_cast<int>(n);
-    } else if (arg == "--frame-blend") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      if (text != "on" && text != "off") {
-        error = "--frame-blend takes on or off, not '" + text + "'";
-        return std::nullopt;
-      }
-      o.frame_blend = text == "on";
-    } else if (arg == "--record-size") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      // Even sizes: the video's colour planes have half the resolution.
-      if (!parse_size(text, o.record_width, o.record_height) || o.record_width < 16 || o.record_height < 16 ||
-          o.record_width > 7680 || o.record_height > 4320 || o.record_width % 2 != 0 || o.record_height % 2 != 0) {
-        error = "--record-size takes an even WIDTHxHEIGHT from 16x16 to 7680x4320, or 1080p, 1440p, 2160p, not '" +
-                text + "'";
-        return std::nullopt;
-      }
-      o.record_size_given = true;
-    } else if (arg == "--start-at") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      o.start_at = parse_start_point(text, error);
-      if (!o.start_at) return std::nullopt;
-    } else if (arg == "--screenshot-at") {
-      if (!milliseconds(n)) return std::nullopt;
-      o.screenshot_at_ms = n;
-      if (!name(o.screenshot_file)) return std::nullopt;
-    } else if (arg == "--every") {
-      if (!number(1, MOST_FRAMES_APART, "a number of frames", "", n)) return std::nullopt;
-      o.every = static_cast<int>(n);
-    } else if (arg == "--esc-at") {
-      if (!milliseconds(n)) return std::nullopt;
-      o.esc_at_ms = n;
-    } else {
-      error = "unknown option '" + std::string(arg) + "' (see --help)";
+  Options options;
+  std::set<OptionRuns> runs_given;
+  OptionArguments arguments(argc, argv, error);
+  while (!arguments.at_end()) {
+    const std::string_view name = arguments.take_option();
+    const OptionSpec* option = find_option(name);
+    if (option == nullptr) {
+      error = "unknown option '" + std::string(name) + "' (see --help)";
       return std::nullopt;
     }
+    if (!option->parse(arguments, options)) return std::nullopt;
+    runs_given.insert(option->runs);
   }
-  if (!o.wav_file.empty() && o.no_sound) {
+  if (!options.wav_file.empty() && options.no_sound) {
     error = "--wav records the sound card, which --no-sound removes";
     return std::nullopt;
   }
-  if (!o.offline() && (!o.frames_dir.empty() || o.esc_at_ms || !o.timeline_file.empty())) {
-    error = "--frames, --esc-at and --timeline need an offline run: add --headless or --record";
-    return std::nullopt;
+  for (const RunNeed& need : RUN_NEEDS) {
+    if (runs_given.contains(need.runs) && !need.met(options)) {
+      error = names_of(need.runs) + " " + need.says;
+      return std::nullopt;
+    }
   }
-  if (o.record_file.empty() && (o.lossless || o.record_size_given || o.record_fps != 0)) {
-    error = "--lossless, --record-size and --record-fps go with --record FILE";
-    return std::nullopt;
+  return options;
+}
+
+std::string help_text() {
+  std::string text = HELP_HEAD;
+  for (const OptionSpec& option : OPTIONS) {
+    const std::size_t line_start = text.size();
+    text.append("  ").append(option.name);
+    if (!option.argument.empty()) text.append(" ").append(option.argument);
+    // A name too long for its column has its text begin on the next line.
+    const std::size_t column = text.size() - line_start;
+    if (column + 2 > HELP_COLUMN)
+      text.append("\n").append(HELP_COLUMN, ' ');
+    else
+      text.append(HELP_COLUMN - column, ' ');
+    for (const char c : option.help) {
+      text.push_back(c);
+      if (c == '\n') text.append(HELP_COLUMN, ' ');
+    }
+    text.push_back('\n');
   }
-  return o;
+  return text;
 }
 
 }  // namespace quib::app

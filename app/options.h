@@ -1,9 +1,12 @@
-// The command line: what the viewer asked for.
+// The command line: what the viewer asked for, read by one table of options that
+// also makes --help (and from it the manual page and the bash completion).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/start_point.h"
 
@@ -27,7 +30,6 @@ struct Options {
   std::string record_file;
   int record_width = 1280;
   int record_height = 960;
-  bool record_size_given = false;
   bool lossless = false;
   int record_fps = 0;  // 0: the VGA's own rate, one frame per retrace
   bool frame_blend = true;
@@ -42,9 +44,30 @@ struct Options {
   bool offline() const { return headless || !wav_file.empty() || !record_file.empty() || screenshot_at_ms; }
 };
 
+// The runs an option belongs to: given for any other, the command line is refused.
+enum class OptionRuns { any, offline, recording };
+
+class OptionArguments;
+
+// One option: how --help and the README write it, and how it is read into Options.
+struct OptionSpec {
+  std::string_view name = {};      // "--record-size"
+  std::string_view argument = {};  // the value's name, "WxH"; none for an option that takes none
+  std::string_view help = {};      // its text in --help, broken into lines of at most 56 characters
+  OptionRuns runs = OptionRuns::any;
+  // Reads the option's values, if it takes any, into `options`; false with a
+  // one-line error when they are wrong.
+  bool (*parse)(OptionArguments& arguments, Options& options) = nullptr;
+  std::string_view alias = {};  // another name it answers to, not listed ("-h")
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> option_table();
+
 // Parses argv; on a bad command line returns nothing and sets `error` to one line.
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
-extern const char* const HELP_TEXT;
+// What --help prints: the usage, the keys and every option of the table.
+std::string help_text();
 
 }  // namespace quib::app

@@ -5,7 +5,6 @@
 #include "app/seek_plan.h"
 #include "app/show_run.h"
 #include "hosts/live_host.h"
-#include "sharing/work_share.h"
 
 namespace quib::app {
 
@@ -30,10 +29,6 @@ int run_in_window(const Options& options) {
     // Closing the window, Esc or Ctrl+C are heard while the show runs unseen too.
     if (pc::SkipAheadHost* skip = run.skip_ahead())
       skip->while_unseen = [&window](pc::Machine& m) { window.while_unseen(m); };
-    // A shown frame has 14 ms and one core draws it in a small part of that: the
-    // helper threads are for running unseen, where frames come as fast as they are drawn.
-    quib::use_default_threads();
-    run.on_join([] { quib::set_shared_threads(1); });
     try {
       const int code = run.run();
       if (!run.joined()) std::fprintf(stderr, "quib: the show ended before %s\n", asked.start_at->text().c_str());

@@ -3,7 +3,7 @@
 #
 # The logic's layers, from the bottom (a file may include its own layer and those
 # below; fx2d and render3d are one layer):
-#   0 base       core/, assets/, sharing/, and of the emulated PC only platform/platform.h
+#   0 base       core/, assets/, and of the emulated PC only platform/platform.h
 #   1 renderers  fx2d/, render3d/
 #   2 player     music/
 #   3 exit       program/shutdown, program/frame_clock, program/show_events
@@ -11,17 +11,16 @@
 #   5 program    program/startup and the rest of program/
 # The emulated PC (pc/) includes only itself and the calls it answers
 # (platform/platform.h); platform/ only itself and pc/; the hosts (hosts/) only
-# themselves and pc/; sharing/ only itself. The command line (app/) and the browser
-# build's page program (web/) see the logic only through its entry, what a run
-# shows its watchers and the thread count (program/startup.h, program/show_events.h,
-# program/show_state.h, sharing/work_share.h) and the embedded data (assets/), and
-# besides include each other, the emulated PC, the hosts and platform/ but for
-# platform.h. Tests, benchmarks, the fuzzers and the tools may include anything.
+# themselves and pc/. The command line (app/) and the browser build's page program
+# (web/) see the logic only through its entry and what a run shows its watchers
+# (program/startup.h, program/show_events.h, program/show_state.h) and the embedded
+# data (assets/), and besides include each other, the emulated PC, the hosts and
+# platform/ but for platform.h. Tests, benchmarks, the fuzzers and the tools may include anything.
 
 set(quib_layer_names base renderers player exit scenes program)
 
 function(quib_layer_rank path out)
-  if(path MATCHES "^(core|sharing|assets)/" OR path STREQUAL "platform/platform.h")
+  if(path MATCHES "^(core|assets)/" OR path STREQUAL "platform/platform.h")
     set(rank 0)
   elseif(path MATCHES "^(fx2d|render3d)/")
     set(rank 1)
@@ -46,9 +45,6 @@ function(quib_include_rule file included allowed rule)
   if(file MATCHES "^(tests|bench|fuzz|tools)/")
     set(ok TRUE)
     set(why "tests, benchmarks, fuzzers and tools may include anything")
-  elseif(file MATCHES "^sharing/")
-    string(REGEX MATCH "^sharing/" ok "${included}")
-    set(why "sharing/ may include only sharing/")
   elseif(file MATCHES "^pc/")
     string(REGEX MATCH "^pc/|^platform/platform\\.h$" ok "${included}")
     set(why "pc/ may include only pc/ and platform/platform.h")
@@ -60,13 +56,13 @@ function(quib_include_rule file included allowed rule)
     set(why "hosts/ may include only hosts/ and pc/")
   elseif(file MATCHES "^(app|web)/")
     string(REGEX MATCH
-      "^(app|web|pc|hosts|assets)/|^program/(startup|show_events|show_state)\\.h$|^sharing/work_share\\.h$|^platform/"
+      "^(app|web|pc|hosts|assets)/|^program/(startup|show_events|show_state)\\.h$|^platform/"
       ok "${included}")
     if(included STREQUAL "platform/platform.h")
       set(ok "")
     endif()
     set(why "app/ and web/ see the logic only through program/startup.h, program/show_events.h, \
-program/show_state.h, sharing/work_share.h and assets/")
+program/show_state.h and assets/")
   elseif(NOT own STREQUAL "")
     set(ok FALSE)
     if(NOT theirs STREQUAL "" AND NOT theirs GREATER own)
@@ -74,7 +70,7 @@ program/show_state.h, sharing/work_share.h and assets/")
     endif()
     list(GET quib_layer_names ${own} name)
     if(own EQUAL 0)
-      set(why "the base layer may include only itself (core/, sharing/, assets/, platform/platform.h)")
+      set(why "the base layer may include only itself (core/, assets/, platform/platform.h)")
     else()
       list(SUBLIST quib_layer_names 0 ${own} below)
       list(REVERSE below)

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "assets/assets.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -25,10 +24,7 @@ void cut_texture(int first_row, int first_column) {
 }
 
 void copy_rows(std::uint8_t* to, const std::uint8_t* from, int rows) {
-  for_bands(0, rows - 1, ROWS_PER_BAND, [=](int first, int last) {
-    std::memcpy(to + first * FRAME_WIDTH, from + first * FRAME_WIDTH,
-                static_cast<std::size_t>(last - first + 1) * FRAME_WIDTH);
-  });
+  std::memcpy(to, from, static_cast<std::size_t>(rows) * FRAME_WIDTH);
 }
 
 }  // namespace quib

@@ -20,10 +20,9 @@ inline constexpr int TEXTURE_ROWS = 128;
 inline constexpr int TEXTURE_STRIDE = 256;
 extern std::uint8_t texture[TEXTURE_ROWS * TEXTURE_STRIDE];
 
-// Copies `rows` rows of 320 bytes, shared out over the cores: the rows then stay
-// with the threads that draw them next, instead of all passing through one.
+// Copies `rows` rows of 320 bytes.
 void copy_rows(std::uint8_t* to, const std::uint8_t* from, int rows);
-// A whole 320 x 200 frame, the same way.
+// A whole 320 x 200 frame.
 inline void copy_frame(std::uint8_t* to, const std::uint8_t* from) { copy_rows(to, from, FRAME_HEIGHT); }
 
 // Puts the buffers back to their state at program start (the picture included).

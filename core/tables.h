@@ -18,9 +18,10 @@ extern std::uint32_t reciprocal_table[RECIPROCAL_MAX + 1];
 inline constexpr int TIMES_SIX_ENTRIES = 1200;
 extern std::uint16_t times_six_table[TIMES_SIX_ENTRIES];
 
-void store_table_parts();       // the parts carried in the program's data
-void complete_wave_table();     // start-up step 8
-void build_reciprocal_table();  // start-up step 10, with the next two
+void store_table_parts();  // the parts carried in the program's data
+// At start-up, in this order.
+void complete_wave_table();
+void build_reciprocal_table();
 void build_times_six_table();
 void complete_sine_table();
 

@@ -18,7 +18,7 @@ void wait_next_retrace();
 // Index 0, then all 768 bytes (red, green, blue of each entry) to the DAC.
 void upload_palette(const std::uint8_t* source);
 
-// 64000 bytes to video memory, four at a time.
+// The 64000 bytes of a frame to video memory.
 void full_frame_copy(const std::uint8_t* source);
 
 }  // namespace quib

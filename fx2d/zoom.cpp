@@ -40,6 +40,35 @@ void zoom_picture() {
   }
 }
 
+void zoom_picture_plain(std::int16_t f) {
+  const auto zoomed = [f](int i, int centre, int to) {
+    return static_cast<std::int16_t>((static_cast<std::int16_t>(f * (i - centre)) >> 7) + to);
+  };
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    const auto row = static_cast<std::uint16_t>(zoomed(199 - r, 99, 100) * 320);
+    for (int c = 0; c < FRAME_WIDTH; ++c) {
+      std::int16_t x = zoomed(320 - c, 158, 160);
+      if (static_cast<std::uint16_t>(x) >= 320) x = 0;
+      picture[r * FRAME_WIDTH + c] = back_buffer[static_cast<std::uint16_t>(row + x + 5)];
+    }
+  }
+}
+
+std::uint16_t wobbled_offset_plain(int r, int d) {
+  const MainData& m = main_data;
+  // Entry k of a table: the origin k scale steps on, the phase k wave steps on (the
+  // first entry reads the phase as it is).
+  const auto wave = [](int phase, int step, int k) {
+    return (wave_table[k == 0 ? phase : (phase + k * step) & 255] >> 4) - 8;
+  };
+  const int k = 79 - d, j = 199 - r;
+  const auto a = static_cast<std::int16_t>(m.wobble_col_origin - k * m.wobble_scale);
+  const auto b = static_cast<std::int16_t>(m.wobble_row_origin - j * m.wobble_scale);
+  const int column = (a >> 5) + 160 + 320 * wave(m.wobble_col_phase, m.wobble_col_wave_step, k);
+  const int row = ((b >> 7) + 100) * 320 + wave(m.wobble_row_phase, m.wobble_row_wave_step, j);
+  return static_cast<std::uint16_t>(column + row);
+}
+
 void build_wobble_tables() {
   const MainData& m = main_data;
   std::int16_t a = m.wobble_col_origin;

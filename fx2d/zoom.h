@@ -18,6 +18,9 @@ extern std::uint16_t wobble_row_table[200];
 void build_zoom_tables(std::int16_t f);
 // Start-up: the picture replaced by its zoomed view, read from its copy in back_buffer.
 void zoom_picture();
+// The same for factor f without the tables, pixel by pixel: what zoom_picture after
+// build_zoom_tables(f) must equal.
+void zoom_picture_plain(std::int16_t f);
 
 // From the wobble variables of main_data and wave_table.
 void build_wobble_tables();
@@ -25,5 +28,8 @@ void build_wobble_tables();
 inline std::uint16_t wobbled_offset(int r, int d) {
   return static_cast<std::uint16_t>(wobble_row_table[199 - r] + wobble_col_table[79 - d]);
 }
+// The same straight from main_data and wave_table, without the tables: what
+// wobbled_offset after build_wobble_tables must equal.
+std::uint16_t wobbled_offset_plain(int r, int d);
 
 }  // namespace quib

@@ -17,10 +17,10 @@ void FrameBlend::add(const Snapshot& snapshot, machine_ns duration) {
   if (duration <= 0) return;
   const auto d = static_cast<std::uint64_t>(duration);
   total_ += d;
-  if (snapshot.text_mode) return;  // black adds nothing but time
+  const RgbPalette palette = snapshot_palette(snapshot);
   std::uint64_t weighted[256][3];
-  for (int i = 0; i < 256; ++i)
-    for (int k = 0; k < 3; ++k) weighted[i][k] = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]) * d;
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) weighted[i][k] = palette[i][k] * d;
   std::uint64_t* sum = sums_.data();
   for (const std::uint8_t pixel : snapshot.pixels) {
     sum[0] += weighted[pixel][0];

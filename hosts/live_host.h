@@ -15,37 +15,34 @@
 // then it shows the newest. Fullscreen asks the display for a 70 Hz mode where it
 // offers one; with no window manager the window covers the screen itself.
 //
-// Host keys, which the emulated keyboard never sees: Alt+Enter and F11 (fullscreen),
-// Pause (stops machine time and sound until pressed again), F1 (frame counter) and
-// F12 (screenshot to the current folder). After the show the window shows the
-// text-mode screen with what the program printed.
+// Host keys, which the emulated keyboard never sees (window_keys.h): Alt+Enter and
+// F11 (fullscreen), Pause (stops machine time and sound until pressed again), F1
+// (frame counter), F2 (seek bar), F12 (screenshot to the current folder) and the
+// seek keys. After the show the window shows the text-mode screen with what the
+// program printed.
+//
+// The host wires its parts: the window (live_window.h), the sound (live_sound.h),
+// the frames on their way to the screen (shown_frames.h), what is drawn over them
+// (live_overlay.h), the pause and fullscreen (window_modes.h), all paced by the
+// rule the page keeps too (live_pacing.h).
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "pc/host.h"
-#include "hosts/bare_fullscreen.h"
-#include "hosts/frame_blend.h"
-#include "hosts/pending_frames.h"
-#include "hosts/refresh_timer.h"
-#include "hosts/seek_bar.h"
+#include "hosts/live_overlay.h"
+#include "hosts/live_pacing.h"
+#include "hosts/live_sound.h"
+#include "hosts/live_window.h"
+#include "hosts/screenshot_writer.h"
 #include "hosts/seek_request.h"
-#include "hosts/sharp_target.h"
-#include "hosts/sound_queue.h"
+#include "hosts/shown_frames.h"
 #include "hosts/text_screen.h"
-#include "hosts/window_notice.h"
-#include "hosts/line_out.h"
-#include "hosts/sound_grid.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+#include "hosts/window_keys.h"
+#include "hosts/window_modes.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -64,11 +61,11 @@ class LiveHost : public Host {
   // Opens the window (and the sound device, if asked); on failure `error()` says why.
   explicit LiveHost(Options options);
   ~LiveHost() override;
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  bool ok() const { return window_.error().empty(); }
+  const std::string& error() const { return window_.error(); }
 
   bool wants_frames() const override { return true; }
-  void frame(const Snapshot& snapshot) override;
+  void frame(const Snapshot& snapshot) override { frames_.add(snapshot); }
   machine_ns catch_up_time(machine_ns now) override;
   void paced(Machine& machine, machine_ns now) override;
   // While the show runs unseen up to a start point: the window's events (closing
@@ -79,11 +76,9 @@ class LiveHost : public Host {
   // A line shown on the picture for a few seconds (and never recorded).
   void notify(std::string line);
 
-  // Seeking: Left and Right (5 s back or on), Page Up and Page Down (a song
-  // position), Home (the start), 1 to 5 (a scene's start) throw a SeekRequest
-  // from paced or while_unseen, the sound fading out.
-  // The window carries on into a new run: the picture stays until the new run's
-  // first frame, whose sound fades in; the seek bar shows for a while.
+  // Seeking: the seek keys throw a SeekRequest from paced or while_unseen, the
+  // sound fading out. The window carries on into a new run: the picture stays until
+  // the new run's first frame, whose sound fades in; the seek bar shows for a while.
   void begin_again();
   // What the seek bar shows (while seeking, and on F2): the scenes' start times
   // known so far and the show's length.
@@ -96,98 +91,36 @@ class LiveHost : public Host {
   static constexpr int END_SCREEN_SECONDS = 5;
 
   // The 320 x 200 RGB picture last put on screen.
-  const std::vector<std::uint8_t>& picture() const { return picture_; }
+  const std::vector<std::uint8_t>& picture() const { return frames_.picture(); }
 
  private:
-  void open_sound();
+  machine_ns heard_time() const;  // machine time of what the viewer hears and sees now
   void handle_events(Machine& machine, machine_ns now);
-  void queue_sound(Machine& machine, bool heard);
-  void start_sound_when_queued();
-  machine_ns heard_time() const;             // machine time of what the viewer hears and sees now
-  std::int64_t queued_sound_frames() const;  // handed to the device, not yet taken by it
-  void wait_for_the_world(machine_ns now);   // presenting at each refresh meanwhile
+  void take_key(const WindowKey& key, bool down, bool repeat, Machine& machine, machine_ns now);
+  void wait_for_the_world(machine_ns now);  // presenting at each refresh meanwhile
   void present_if_due();
   std::int64_t until_next_frame_due() const;  // ns; on a display with no refresh to meet
-  void flush_sound();
-  machine_ns wall_time() const;  // machine time by the real-time clock
-  bool blending() const;
-  void count_shown_until(machine_ns t);
   void present();
-  void read_display_rate();
-  void set_fullscreen(bool on);
-  bool is_fullscreen() const;
-  void present_rgb(SDL_Texture* source, SharpTarget& sharp, const std::uint8_t* rgb, int pitch);
-  void draw_overlay(const Snapshot& snapshot);
-  void draw_notice();
-  void draw_text_line(std::string_view line, bool at_bottom);
-  void draw_seek_bar();
-  // The seek an SDL scancode asks for, from machine time `from`; nothing for other keys.
-  static std::optional<SeekRequest> seek_for_key(int scancode, machine_ns from);
-  void throw_seek_if_wanted();
-  void fade_out_queued_sound();
-  void hold_while_paused(Machine& machine, machine_ns now);
-  void save_screenshot();
+  void follow_display_rate();
   void toggle_fullscreen_when_covered();
-  std::int64_t wall_ns() const;
+  void hold_while_paused(Machine& machine, machine_ns now);
+  void throw_seek_if_wanted();
 
   Options options_;
-  std::string error_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;   // 320 x 200, the snapshot's pixels
-  SharpTarget sharp_;               // whole blocks of it, for the view
-  SDL_Texture* text_ = nullptr;     // 720 x 400, the text-mode screen
-  SharpTarget text_sharp_;          // whole blocks of it, for the view
-  SDL_Texture* overlay_ = nullptr;  // the frame counter's line
-  std::uint32_t audio_device_ = 0;
-  SoundQueue sound_queue_{Resampler::HOST_RATE};  // the device's callback takes from it
-  std::int64_t device_latency_frames_ = 0;        // from its taking a buffer to its playing it
-  GridResampler resampler_;
-  LineOut line_out_;
-  std::vector<std::int16_t> chip_sound_, device_sound_;
-  std::int64_t sound_queue_frames_;   // how much is kept queued ahead of the listener
-  bool sound_playing_ = false;        // the device has started (once its queue was full)
-  bool sound_given_ = false;          // this run's sound has gone into the chain
-  machine_ns sound_given_until_ = 0;  // the machine time it reaches
-  machine_ns last_paced_ = 0;
-  std::int64_t last_present_ns_ = 0;
-  RefreshTimer refresh_;
-  // How long a present takes to reach the screen (drawing, scaling, handing it to
-  // the display), followed as it goes: with no refresh to meet, a frame is drawn
-  // that much before its sound, to be on screen as the sound plays.
-  std::int64_t present_lead_ns_ = 0;
-  std::int64_t last_unseen_events_ns_ = 0;
-  int display_hz_ = 60;
-
-  PendingFrames pending_;
-  Snapshot shown_;             // the newest snapshot heard
-  FrameBlend blend_;           // the snapshots heard since the last present
-  machine_ns blended_to_ = 0;  // the time up to which they are in the blend
-  std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(320 * 200 * 3);  // on screen, RGB
-  std::int64_t wall_origin_ = 0;
-  machine_ns machine_origin_ = 0;
-  bool started_ = false;
-
-  BareFullscreen bare_fullscreen_;  // where no window manager would make it so
-  bool fullscreen_wanted_ = false;  // Alt+Enter or F11, waiting for enough sound queued
-  std::int64_t fullscreen_wanted_ns_ = 0;
-  bool paused_ = false;
-  bool show_counter_ = false;
-  bool window_closed_ = false;
-  bool shown_any_ = false;
+  LivePacer pacer_;
+  LiveWindow window_;  // first made, last gone: it ends SDL
+  LiveOverlay overlay_;
+  LiveSound sound_;
+  ShownFrames frames_;
+  WindowModes modes_;
   TextScreen text_screen_;
-  WindowNotice notice_;
-  std::thread screenshot_writer_;  // the last F12's file, written beside the show
-
+  std::int64_t last_present_ns_ = 0;
+  std::int64_t last_unseen_events_ns_ = 0;
+  bool window_closed_ = false;
   std::optional<SeekRequest> seek_wanted_;
-  bool refilling_ = false;        // after a seek, until the queue is full again
   std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
   bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
-  SeekBarView seek_bar_view_;
-  SeekBar seek_bar_;
-  SDL_Texture* seek_bar_texture_ = nullptr;
-  bool show_seek_bar_ = false;          // F2
-  std::int64_t seek_bar_until_ns_ = 0;  // shown after a seek until then
+  ScreenshotWriter screenshots_;  // last: its thread may still tell the overlay
 };
 
 }  // namespace pc

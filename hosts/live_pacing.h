@@ -4,6 +4,10 @@
 // programs holding the cores, a fullscreen toggle, a resize). Each time the sound
 // runs dry anyway, the queue grows by a step, up to the longest. A longer queue only
 // delays what the viewer sees after a key (Esc ends the show at once all the same).
+//
+// Without sound (no card, no device, or a sound that stopped) a real-time clock
+// paces the show; while the sound plays, that clock follows the sound's, so that
+// the show goes on from the same moment if the sound stops.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +29,11 @@ constexpr std::int64_t sound_queue_frames(std::int64_t ms, double rate) {
 // interrupt, its sound dropped) instead of waiting.
 inline constexpr machine_ns CATCH_UP_SLACK = 100 * NS_PER_MS;
 
-// The machine time a host at `now` runs to before it waits again, the real-time
-// clock being at `wall`: every missed interrupt is run once it is that far behind.
-constexpr machine_ns catch_up_to(machine_ns now, machine_ns wall) { return wall > now + CATCH_UP_SLACK ? wall : now; }
+// The machine time a host at `now` runs to before it waits again, the clock that
+// paces it being at `clock`: every missed interrupt is run once it is that far behind.
+constexpr machine_ns catch_up_to(machine_ns now, machine_ns clock) {
+  return clock > now + CATCH_UP_SLACK ? clock : now;
+}
 
 // The machine time the listener hears: the sound for machine time up to `given`
 // has gone into the chain (resampler, queue, device), and `unheard_frames` of its
@@ -39,5 +45,58 @@ inline machine_ns heard_through_chain(machine_ns given, double unheard_frames, d
 
 // While the sound runs short, the picture is left unchanged at most this long.
 inline constexpr std::int64_t LONGEST_UNSHOWN_NS = 100 * NS_PER_MS;
+
+// One run's pacing, on the host's wall clock (any steady count of nanoseconds).
+class LivePacer {
+ public:
+  // Where the sound stands; the clock that paces the show follows from it.
+  enum class Sound {
+    none,     // no sound to play: the real-time clock
+    resting,  // the card sounds but none of it is played (it stopped): the real-time clock
+    filling,  // handed over, held back until the queue is full: no wait at all
+    playing,  // the sound's clock: machine time runs a queue ahead of the listener
+  };
+  Sound sound() const { return sound_; }
+  void set_sound(Sound sound) { sound_ = sound; }
+  bool playing() const { return sound_ == Sound::playing; }
+
+  // First thing at each pacing point, machine time `now`: a run's first starts the
+  // real-time clock there (a run that joins the show after a seek begins far from
+  // machine time 0: its first stretch is no catch-up). True when the machine has
+  // just caught up: the sound of the missed time would arrive late and is dropped,
+  // and the real-time clock is taken from here.
+  bool pace(machine_ns now, std::int64_t wall_ns);
+  bool started() const { return started_; }
+  // Machine time by the real-time clock; 0 before the run's first pacing point.
+  machine_ns wall_time(std::int64_t wall_ns) const;
+  // The listener hears machine time `heard` now: the real-time clock goes on from there.
+  void follow(machine_ns heard, std::int64_t wall_ns);
+  // A pause of `ns`, which the real-time clock does not count.
+  void leave_out(std::int64_t ns) { wall_origin_ += ns; }
+  // A new run (after a seek) starts the clock again; the queue keeps its length.
+  void begin_again();
+
+  // How much sound is kept queued ahead of the listener, in frames at `rate`.
+  std::int64_t queue_frames(double rate) const { return sound_queue_frames(queue_ms_, rate); }
+  // The sound played out before more came: the queue grows by a step.
+  void ran_dry();
+  // With `ahead` frames at `rate` queued: whether the queue is full. A filling
+  // sound then plays.
+  bool queue_full(double ahead, double rate);
+
+  // How long the host waits at machine time `now` before the machine runs on, in
+  // nanoseconds (nothing when <= 0): while the sound plays, until all but the
+  // queue's length of the `ahead` frames at `rate` are played; while it fills, not
+  // at all; else until the real-time clock comes to `now`.
+  double wait_ns(machine_ns now, std::int64_t wall_ns, double ahead, double rate) const;
+
+ private:
+  Sound sound_ = Sound::none;
+  std::int64_t queue_ms_ = SOUND_QUEUE_FIRST_MS;
+  bool started_ = false;
+  std::int64_t wall_origin_ = 0;
+  machine_ns machine_origin_ = 0;
+  machine_ns last_paced_ = 0;
+};
 
 }  // namespace pc

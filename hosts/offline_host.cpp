@@ -53,8 +53,6 @@ void OfflineHost::collect(Machine& machine) {
   resampler_.push(chip_sound_, card->run(), sound_);
 }
 
-void OfflineHost::keep_sound_from(machine_ns join) { resampler_.keep_from(grid_index_at(join)); }
-
 void OfflineHost::finish_sound(Machine& machine) {
   collect(machine);
   resampler_.flush(sound_);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
 #include "hosts/line_out.h"
 #include "hosts/sound_grid.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -36,11 +36,11 @@ class OfflineHost : public Host {
   std::vector<std::int16_t>& sound() { return sound_; }
   // Takes what the card has rendered up to now.
   void collect(Machine& machine);
-  // A run that joins later: the sound collected before machine time `join` only
-  // primes the resampler, and the sound kept begins with the show's sample at the
-  // join. Until this is called, such a run keeps nothing (see keep_no_sound_yet).
-  void keep_sound_from(machine_ns join);
-  void keep_no_sound_yet() { resampler_.keep_from(GridResampler::NOTHING_KEPT); }
+  // A run that joins later keeps no sound until it joins (keep_no_sound_yet); then
+  // the sound collected just before machine time `join` primes the resampler, and
+  // the sound kept begins with the show's sample at the join.
+  void keep_no_sound_yet() { resampler_.hold_until_join(); }
+  void keep_sound_from(machine_ns join) { resampler_.join_at(join, sound_); }
   // Takes the rest and empties the resampler: the sound is complete.
   void finish_sound(Machine& machine);
 

@@ -123,14 +123,10 @@ void SharpScaler::resample(const std::uint16_t* screen, int channels, const Taps
 }
 
 void SharpScaler::draw_rgb(const Snapshot& snapshot, std::uint8_t* out, std::ptrdiff_t stride) {
-  if (snapshot.text_mode) {
-    for (int y = 0; y < height_; ++y) std::memset(out + y * stride, 0, static_cast<std::size_t>(width_) * 3);
-    return;
-  }
+  const RgbPalette palette = snapshot_palette(snapshot);
   std::uint16_t colours[256][3];
-  for (int i = 0; i < 256; ++i)
-    for (int k = 0; k < 3; ++k)
-      colours[i][k] = static_cast<std::uint16_t>(dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]) << 8);
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) colours[i][k] = static_cast<std::uint16_t>(palette[i][k] << 8);
   for (int p = 0; p < SCREEN_BYTES; ++p)
     std::memcpy(&screen_[static_cast<std::size_t>(p) * 3], colours[snapshot.pixels[static_cast<std::size_t>(p)]],
                 sizeof colours[0]);
@@ -150,26 +146,17 @@ void SharpScaler::scale(const Snapshot& snapshot, std::uint8_t* const planes[], 
   // 4:2:0 straight from the palette: the conversion to YUV is linear, so scaling
   // the screen's Y, Cb and Cr gives what converting the scaled RGB picture would,
   // and a chroma plane scaled to half the size is the mean of each 2 x 2 block.
-  std::uint16_t colours[256][3] = {};
-  if (!snapshot.text_mode) {
-    for (int i = 0; i < 256; ++i) {
-      const int r = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3)]);
-      const int g = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + 1)]);
-      const int b = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + 2)]);
-      colours[i][0] = fixed_8_8(16, YR, YG, YB, r, g, b);
-      colours[i][1] = fixed_8_8(128, UR, UG, UB, r, g, b);
-      colours[i][2] = fixed_8_8(128, VR, VG, VB, r, g, b);
-    }
-  } else {
-    for (auto& colour : colours) {
-      colour[0] = 16 << 8;
-      colour[1] = colour[2] = 128 << 8;
-    }
+  const RgbPalette palette = snapshot_palette(snapshot);
+  std::uint16_t colours[256][3];
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const int r = palette[i][0], g = palette[i][1], b = palette[i][2];
+    colours[i][0] = fixed_8_8(16, YR, YG, YB, r, g, b);
+    colours[i][1] = fixed_8_8(128, UR, UG, UB, r, g, b);
+    colours[i][2] = fixed_8_8(128, VR, VG, VB, r, g, b);
   }
   for (int plane = 0; plane < 3; ++plane) {
     for (int p = 0; p < SCREEN_BYTES; ++p)
       screen_[static_cast<std::size_t>(p)] = colours[snapshot.pixels[static_cast<std::size_t>(p)]][plane];
-    if (snapshot.text_mode) std::fill(screen_.begin(), screen_.begin() + SCREEN_BYTES, colours[0][plane]);
     resample(screen_.data(), 1, plane == 0 ? columns_ : half_columns_, plane == 0 ? rows_ : half_rows_, planes[plane],
              strides[plane]);
   }

@@ -1,15 +1,22 @@
 #include "hosts/snapshot_rgb.h"
 
+#include <cstring>
+
 namespace pc {
 
+RgbPalette snapshot_palette(const Snapshot& snapshot) {
+  RgbPalette palette{};
+  if (snapshot.text_mode) return palette;
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) palette[i][k] = dac_to_8bit(snapshot.dac[i * 3 + k]);
+  return palette;
+}
+
 std::vector<std::uint8_t> snapshot_rgb(const Snapshot& snapshot) {
-  std::vector<std::uint8_t> rgb(64000 * 3, 0);
-  if (snapshot.text_mode) return rgb;
-  for (int i = 0; i < 64000; ++i) {
-    const int entry = snapshot.pixels[static_cast<std::size_t>(i)] * 3;
-    for (int k = 0; k < 3; ++k)
-      rgb[static_cast<std::size_t>(i * 3 + k)] = dac_to_8bit(snapshot.dac[static_cast<std::size_t>(entry + k)]);
-  }
+  const RgbPalette palette = snapshot_palette(snapshot);
+  std::vector<std::uint8_t> rgb(snapshot.pixels.size() * 3);
+  for (std::size_t p = 0; p < snapshot.pixels.size(); ++p)
+    std::memcpy(&rgb[p * 3], palette[snapshot.pixels[p]].data(), 3);
   return rgb;
 }
 

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::int64_t GRID_RATE = 48'000;
 constexpr std::size_t CHANNELS = 2;
+// Held before a join: the priming and one meeting period at any voice count, with
+// room to spare (0.19 s at 14 voices).
+constexpr std::size_t HELD_FRAMES = 8'192;
 
 // 48,000 / 617,400 = 80 / 1,029: with N voices a frame lasts 80 N / 1,029 grid
 // samples, so the two grids meet every 1,029 / gcd(80 N, 1,029) frames.
@@ -69,6 +72,45 @@ std::int64_t grid_index_at(machine_ns t) {
   return floor_div(static_cast<wide_int>(t) * FINE_PER_NS + FINE_PER_SAMPLE - 1, FINE_PER_SAMPLE);
 }
 
+void GridResampler::hold_until_join() {
+  holding_ = true;
+  held_.clear();
+  held_run_ = {};
+}
+
+void GridResampler::hold(const std::int16_t* frames, std::size_t count, const ChipRun& run) {
+  if (run.start != held_run_.start || run.voices != held_run_.voices) held_.clear();
+  // Frames of the run before this one (run.frames < count) are not held.
+  const std::size_t own = std::min(count, static_cast<std::size_t>(std::max<std::int64_t>(run.frames, 0)));
+  held_.insert(held_.end(), frames + CHANNELS * (count - own), frames + CHANNELS * count);
+  held_run_ = run;
+  if (held_.size() > CHANNELS * HELD_FRAMES)
+    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(CHANNELS * HELD_FRAMES));
+}
+
+void GridResampler::join_at(machine_ns join, std::vector<std::int16_t>& out) {
+  holding_ = false;
+  const auto held = static_cast<std::int64_t>(held_.size() / CHANNELS);
+  if (held == 0) return;
+  // The held frames are the run's last ones, up to the join. The stream's first
+  // input frame is a meeting point u = k + 1 for a held frame k (frame k ends u
+  // periods after the run's start), at least PRIMING before the join.
+  const Meeting meeting = meeting_of(held_run_);
+  const std::int64_t first_held = held_run_.frames - held;
+  const std::int64_t priming_frames =
+      (PRIMING * GF1_SLOTS_PER_SECOND + NS_PER_SECOND * held_run_.voices - 1) / (NS_PER_SECOND * held_run_.voices);
+  const std::int64_t latest = held_run_.frames - priming_frames;
+  const std::int64_t meeting_at = -meeting.back + floor_div(latest + meeting.back, meeting.frames) * meeting.frames;
+  // Too little held (a run restored just before the join): from the first held frame.
+  const std::int64_t first = std::max(meeting_at - 1, first_held);
+  open_ = false;
+  from_first_pushed_ = false;
+  next_ = grid_index_at(join);
+  push(held_.data() + CHANNELS * static_cast<std::size_t>(first - first_held),
+       static_cast<std::size_t>(held_run_.frames - first), held_run_, out);
+  held_.clear();
+}
+
 void GridResampler::begin_again() {
   made_.clear();
   resampler_.flush(made_);
@@ -105,6 +147,10 @@ void GridResampler::start(const ChipRun& run, std::int64_t first_frame, const st
 void GridResampler::push(const std::int16_t* frames, std::size_t count, const ChipRun& run,
                          std::vector<std::int16_t>& out) {
   if (count == 0) return;
+  if (holding_) {
+    hold(frames, count, run);
+    return;
+  }
   std::int64_t first = run.frames - static_cast<std::int64_t>(count);
   std::size_t at = 0;
   const bool same_run = open_ && stream_run_.start == run.start && stream_run_.voices == run.voices;
@@ -142,7 +188,7 @@ void GridResampler::give_out(std::vector<std::int16_t>& out) {
   const std::int64_t made = static_cast<std::int64_t>(made_.size() / CHANNELS);
   const std::int64_t first = stream_base_ + stream_made_;
   stream_made_ += made;
-  if (made == 0 || next_ == NOTHING_KEPT || from_first_pushed_) return;
+  if (made == 0 || from_first_pushed_) return;
   // Before the next sample to give out: already given (by the stream before) or
   // not wanted. After it: a gap between two streams, silent.
   const std::int64_t skip = std::clamp<std::int64_t>(next_ - first, 0, made);

@@ -13,12 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
+#include "hosts/resampler.h"
 #include "pc/chip_run.h"
 #include "pc/machine_time.h"
-#include "hosts/resampler.h"
 
 namespace pc {
 
@@ -27,7 +26,9 @@ std::int64_t grid_index_at(machine_ns t);
 
 class GridResampler {
  public:
-  static constexpr std::int64_t NOTHING_KEPT = std::numeric_limits<std::int64_t>::max();
+  // How much of the sound before a join primes the resampler: far more than its
+  // filter reaches back.
+  static constexpr machine_ns PRIMING = 20 * NS_PER_MS;
 
   // Resamples `count` interleaved stereo frames, the last `count` of `run` (or,
   // when more than the run holds, the first ones the end of the run before it),
@@ -39,14 +40,15 @@ class GridResampler {
   // Ends the stream: appends what the filter still holds.
   void flush(std::vector<std::int16_t>& out);
 
-  // From grid index `first` on, samples are given out; before, none (a run that
-  // joins later resamples the sound before the join only to prime the filter).
-  // Unless told, what is kept begins with the first frame pushed: from power-on,
-  // sample 0.
-  void keep_from(std::int64_t first) {
-    next_ = first;
-    from_first_pushed_ = false;
-  }
+  // A run that joins the show later: until join_at, what is pushed is only held
+  // (the current run's last frames), nothing is resampled or given out.
+  void hold_until_join();
+  // The join, at machine time `join`, after the frames up to it were pushed. The
+  // stream starts at the last meeting point of the two grids at least PRIMING
+  // before the join, primed with the held frames from there: so every run that
+  // joins here gives the same samples, whether it came from power-on or from a
+  // snapshot at least that far back. They are kept from the join's grid sample on.
+  void join_at(machine_ns join, std::vector<std::int16_t>& out);
   // A new run (a seek): the old stream's tail is let go, and what comes is kept
   // from the first frame pushed on.
   void begin_again();
@@ -58,6 +60,7 @@ class GridResampler {
  private:
   void start(const ChipRun& run, std::int64_t first_frame, const std::int16_t* held);
   void give_out(std::vector<std::int16_t>& out);
+  void hold(const std::int16_t* frames, std::size_t count, const ChipRun& run);
 
   Resampler resampler_;
   bool open_ = false;
@@ -68,6 +71,9 @@ class GridResampler {
   bool from_first_pushed_ = true;     // next_ is set by the next push's first frame
   std::vector<std::int16_t> made_;    // one push's output, before the grid sorts it
   std::vector<std::int16_t> padded_;  // a stream's first frames, padded back
+  bool holding_ = false;              // before a join: frames are only held
+  ChipRun held_run_;                  // the run the held frames end
+  std::vector<std::int16_t> held_;    // its last frames, interleaved
 };
 
 }  // namespace pc

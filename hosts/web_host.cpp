@@ -28,10 +28,10 @@ double frames_ns(double frames, double rate) { return frames * 1e9 / rate; }
 // Mode 13h pixels through the DAC as RGBA.
 void snapshot_rgba(const Snapshot& snapshot, std::vector<std::uint8_t>& rgba) {
   rgba.resize(64000 * 4);
+  const RgbPalette palette = snapshot_palette(snapshot);
   std::uint8_t colours[256][4];
-  for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k)
-      colours[i][k] = snapshot.text_mode ? 0 : dac_to_8bit(snapshot.dac[static_cast<std::size_t>(i * 3 + k)]);
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    std::copy_n(palette[i].data(), 3, colours[i]);
     colours[i][3] = 0xFF;
   }
   for (std::size_t p = 0; p < 64000; ++p) std::copy_n(colours[snapshot.pixels[p]], 4, &rgba[p * 4]);
@@ -58,12 +58,9 @@ void save_screenshot_on_page(const Snapshot& snapshot) {
   page::save_screenshot(rgb.data(), scaler.width(), scaler.height(), snapshot.index);
 }
 
-WebHost::WebHost() : queue_ms_(SOUND_QUEUE_FIRST_MS) {}
+std::int64_t WebHost::wall_ns() { return static_cast<std::int64_t>(page::now_ms() * 1e6); }
 
-machine_ns WebHost::wall_time() const {
-  if (!started_) return 0;
-  return machine_origin_ + static_cast<machine_ns>((page::now_ms() - wall_origin_ms_) * 1e6);
-}
+machine_ns WebHost::wall_time() const { return pacer_.wall_time(wall_ns()); }
 
 double WebHost::heard_frames() const {
   return std::clamp(page::sound_played() - played_before_, 0.0, static_cast<double>(queued_frames_));
@@ -73,34 +70,21 @@ machine_ns WebHost::sound_time() const {
   return sound_origin_ + static_cast<machine_ns>(frames_ns(heard_frames(), rate_));
 }
 
-machine_ns WebHost::pacing_time() const {
-  return sound_ == PageSound::playing && queued_frames_ > 0 ? sound_time() : wall_time();
-}
+machine_ns WebHost::pacing_time() const { return pacer_.playing() && queued_frames_ > 0 ? sound_time() : wall_time(); }
 
-void WebHost::frame(const Snapshot& snapshot) {
-  pending_.add(snapshot);
-}
+void WebHost::frame(const Snapshot& snapshot) { pending_.add(snapshot); }
 
 // Behind by the clock that paces the show: while the sound plays (or its clock has
 // yet to move), the real-time clock may run ahead of it, and catching up to that
 // would skip time the listener has not heard.
-machine_ns WebHost::catch_up_time(machine_ns now) {
-  return catch_up_to(now, pacing_time());
-}
+machine_ns WebHost::catch_up_time(machine_ns now) { return catch_up_to(now, pacing_time()); }
 
 void WebHost::paced(Machine& machine, machine_ns now) {
-  if (!started_) start_pacing(machine, now);
+  if (!pacer_.started()) choose_the_sound(machine);
+  const bool caught_up = pacer_.pace(now, wall_ns());
   take_keys(machine, now);
   hold_while_paused(machine, now);
   throw_seek_if_asked();
-  // After a catch-up the sound of the missed time would arrive late: dropped, and
-  // the real-time clock taken from here.
-  const bool caught_up = now - last_paced_ > CATCH_UP_SLACK;
-  last_paced_ = now;
-  if (caught_up) {
-    wall_origin_ms_ = page::now_ms();
-    machine_origin_ = now;
-  }
   try_the_sound_again();
   queue_sound(machine, !caught_up);
   follow_the_sound();
@@ -109,19 +93,16 @@ void WebHost::paced(Machine& machine, machine_ns now) {
   yield_if_due();
 }
 
-void WebHost::start_pacing(Machine& machine, machine_ns now) {
-  started_ = true;
-  wall_origin_ms_ = page::now_ms();
-  machine_origin_ = now;
+void WebHost::choose_the_sound(Machine& machine) {
   // A run after a seek keeps a sound that is resting resting: it is tried again
   // when it is due.
   if (machine.gf1() == nullptr) {
-    sound_ = PageSound::none;
-  } else if (sound_ != PageSound::resting) {
-    sound_ = page::has_sound() ? PageSound::filling : PageSound::resting;
+    pacer_.set_sound(PageSound::none);
+  } else if (pacer_.sound() != PageSound::resting) {
+    pacer_.set_sound(page::has_sound() ? PageSound::filling : PageSound::resting);
     retry_at_ms_ = 0;  // as soon as the page has a sound
     // The page has said why there is none; the host says when it comes.
-    told_sound_lost_ = sound_ == PageSound::resting;
+    told_sound_lost_ = pacer_.sound() == PageSound::resting;
   }
 }
 
@@ -148,8 +129,7 @@ void WebHost::begin_again() {
   page::cut_sound();
   played_before_ = page::sound_played();
   queued_frames_ = 0;
-  started_ = false;
-  last_paced_ = 0;
+  pacer_.begin_again();
 }
 
 void WebHost::take_keys(Machine& machine, machine_ns now) {
@@ -169,7 +149,7 @@ void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
   }
   last_yield_ms_ = page::now_ms();
   const double pause_ms = last_yield_ms_ - paused_at;
-  wall_origin_ms_ += pause_ms;
+  pacer_.leave_out(static_cast<std::int64_t>(pause_ms * 1e6));
   last_progress_ms_ += pause_ms;
   if (retry_at_ms_ > 0) retry_at_ms_ += pause_ms;
   take_keys(machine, now);
@@ -181,7 +161,7 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
   card->advance(machine.now());
   chip_sound_.clear();
   card->take_output(chip_sound_);
-  if (sound_ != PageSound::filling && sound_ != PageSound::playing) return;
+  if (pacer_.sound() != PageSound::filling && !pacer_.playing()) return;
   rate_ = card->frame_rate();
   const auto frames = static_cast<std::int64_t>(chip_sound_.size() / 2);
   if (!heard) {
@@ -194,7 +174,7 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
   const int dry_outs = page::sound_dry_outs();
   if (dry_outs > dry_outs_) {
     dry_outs_ = dry_outs;
-    queue_ms_ = std::min(queue_ms_ + SOUND_QUEUE_STEP_MS, SOUND_QUEUE_LONGEST_MS);
+    pacer_.ran_dry();
   }
   // Sound that ran dry has not stalled: the watch on it starts again from here.
   if (heard_frames() >= static_cast<double>(queued_frames_)) last_progress_ms_ = page::now_ms();
@@ -207,10 +187,8 @@ void WebHost::queue_sound(Machine& machine, bool heard) {
 }
 
 void WebHost::start_sound_when_queued() {
-  if (sound_ != PageSound::filling) return;
-  if (static_cast<double>(queued_frames_) - heard_frames() < static_cast<double>(sound_queue_frames(queue_ms_, rate_)))
-    return;
-  sound_ = PageSound::playing;
+  if (pacer_.sound() != PageSound::filling) return;
+  if (!pacer_.queue_full(static_cast<double>(queued_frames_) - heard_frames(), rate_)) return;
   last_heard_ = heard_frames();
   last_progress_ms_ = page::now_ms();
   page::start_sound();
@@ -219,14 +197,12 @@ void WebHost::start_sound_when_queued() {
 void WebHost::follow_the_sound() {
   // While the sound plays, the real-time clock follows the sound's, so that the
   // show goes on from the same moment if the sound stops.
-  if (sound_ != PageSound::playing || heard_frames() <= 0 || heard_frames() >= static_cast<double>(queued_frames_))
-    return;
-  machine_origin_ = sound_time();
-  wall_origin_ms_ = page::now_ms();
+  if (!pacer_.playing() || heard_frames() <= 0 || heard_frames() >= static_cast<double>(queued_frames_)) return;
+  pacer_.follow(sound_time(), wall_ns());
 }
 
 void WebHost::watch_the_sound() {
-  if (sound_ != PageSound::playing) return;
+  if (!pacer_.playing()) return;
   const double heard = heard_frames();
   const double now_ms = page::now_ms();
   if (heard != last_heard_) {
@@ -244,10 +220,9 @@ void WebHost::watch_the_sound() {
 void WebHost::rest_the_sound() {
   // The show goes on from what was heard last, by the real-time clock; what is
   // still queued is never played.
-  machine_origin_ = sound_time();
-  wall_origin_ms_ = page::now_ms();
-  sound_ = PageSound::resting;
-  retry_at_ms_ = wall_origin_ms_ + SOUND_RETRY_MS;
+  pacer_.follow(sound_time(), wall_ns());
+  pacer_.set_sound(PageSound::resting);
+  retry_at_ms_ = page::now_ms() + SOUND_RETRY_MS;
   page::stop_sound();
   if (!told_sound_lost_) {
     told_sound_lost_ = true;
@@ -256,18 +231,13 @@ void WebHost::rest_the_sound() {
 }
 
 void WebHost::try_the_sound_again() {
-  if (sound_ != PageSound::resting || page::now_ms() < retry_at_ms_ || !page::has_sound()) return;
+  if (pacer_.sound() != PageSound::resting || page::now_ms() < retry_at_ms_ || !page::has_sound()) return;
   // From where the show stands: the queue fills again, then the sound takes over
   // the pacing once it is heard.
   played_before_ = page::sound_played();
   queued_frames_ = 0;
-  sound_ = PageSound::filling;
+  pacer_.set_sound(PageSound::filling);
   retry_at_ms_ = 0;
-}
-
-double WebHost::wait_for_sound_ms() const {
-  const double ahead = static_cast<double>(queued_frames_) - heard_frames();
-  return (ahead - static_cast<double>(sound_queue_frames(queue_ms_, rate_))) * 1000 / rate_;
 }
 
 void WebHost::wait_for_the_world(Machine& machine, machine_ns now) {
@@ -276,12 +246,8 @@ void WebHost::wait_for_the_world(Machine& machine, machine_ns now) {
   // the pacing clock meanwhile.
   for (;;) {
     show_due_snapshot();
-    double wait_ms = 0;
-    if (sound_ == PageSound::playing) {
-      wait_ms = wait_for_sound_ms();
-    } else if (sound_ != PageSound::filling) {
-      wait_ms = static_cast<double>(now - wall_time()) / 1e6;
-    }
+    const double ahead = static_cast<double>(queued_frames_) - heard_frames();
+    const double wait_ms = pacer_.wait_ns(now, wall_ns(), ahead, rate_) / 1e6;
     if (wait_ms <= 0) return;
     page::sleep_ms(std::min(wait_ms, LONGEST_SLEEP_MS));
     last_yield_ms_ = page::now_ms();

@@ -14,10 +14,11 @@
 #include <functional>
 #include <vector>
 
-#include "pc/host.h"
+#include "hosts/line_out.h"
+#include "hosts/live_pacing.h"
 #include "hosts/pending_frames.h"
 #include "hosts/text_screen.h"
-#include "hosts/line_out.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -31,8 +32,6 @@ void save_screenshot_on_page(const Snapshot& snapshot);
 
 class WebHost : public Host {
  public:
-  WebHost();
-
   bool wants_frames() const override { return true; }
   void frame(const Snapshot& snapshot) override;
   machine_ns catch_up_time(machine_ns now) override;
@@ -56,24 +55,15 @@ class WebHost : public Host {
   void begin_again();
 
  private:
-  // Where the card's sound stands on the page; the clock that paces the show
-  // follows from it.
-  enum class PageSound {
-    none,     // no card: the real-time clock paces the show
-    resting,  // the card sounds but the page plays none of it (no audio output, or
-              // it stopped): the real-time clock, and the sound tried again later
-    filling,  // handed over, held back until the queue is full: the real-time clock
-    playing,  // the sound's clock
-  };
+  using PageSound = LivePacer::Sound;
 
-  void start_pacing(Machine& machine, machine_ns now);
+  void choose_the_sound(Machine& machine);
   void take_keys(Machine& machine, machine_ns now);
   void throw_seek_if_asked();
   void hold_while_paused(Machine& machine, machine_ns now);
   void queue_sound(Machine& machine, bool heard);
   void start_sound_when_queued();
   void wait_for_the_world(Machine& machine, machine_ns now);
-  double wait_for_sound_ms() const;
   void watch_the_sound();
   void rest_the_sound();
   void try_the_sound_again();
@@ -84,13 +74,13 @@ class WebHost : public Host {
   double heard_frames() const;     // of the chip's sound, handed over and played
   machine_ns sound_time() const;   // the machine time being heard
   machine_ns wall_time() const;    // the machine time by the real-time clock
+  static std::int64_t wall_ns();   // the page's clock
   machine_ns pacing_time() const;  // by the clock that paces the show now
 
-  PageSound sound_ = PageSound::none;
+  LivePacer pacer_;
   double rate_ = 0;                 // the chip's frame rate, once it has sounded
   std::int64_t queued_frames_ = 0;  // handed to the page so far
   double played_before_ = 0;        // the page's count of frames played before this run
-  std::int64_t queue_ms_;           // how much is kept queued ahead of the listener
   int dry_outs_ = 0;
   machine_ns sound_origin_ = 0;  // machine time of the first frame handed over
   double last_heard_ = 0;        // frames heard when the sound last moved on ...
@@ -100,10 +90,6 @@ class WebHost : public Host {
   LineOut line_out_;  // the card's own: the page has no volume of its own
   std::vector<std::int16_t> chip_sound_;
 
-  bool started_ = false;
-  double wall_origin_ms_ = 0;
-  machine_ns machine_origin_ = 0;
-  machine_ns last_paced_ = 0;
   double last_yield_ms_ = 0;
 
   PendingFrames pending_;

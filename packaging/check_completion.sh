@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks quib's bash completion as bash-completion runs it: the options it offers
-# are the ones --help lists, and each option's values are offered where the
-# option is. Needs Debian's bash-completion.
+# are the ones --help lists, an option that takes a value is not followed by
+# another, and each option's values are offered where the option is. Needs
+# Debian's bash-completion.
 #   packaging/check_completion.sh COMPLETION_FILE QUIB
 set -euo pipefail
 
@@ -56,6 +57,11 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir frames.d
 touch show.mkv show.mp4 notes.txt music.mod sound.wav shot.png
+
+# An option that takes a value has the value completed, not another option.
+while read -r option; do
+  [[ $(offered "quib $option ") != *--* ]] || fail "'quib $option ' offers options, not a value"
+done < <("$quib" --help | sed -n 's/^  \(--[a-z-]*\) [^ ].*/\1/p')
 
 while IFS='|' read -r line wanted; do
   expect "$line" "$wanted"

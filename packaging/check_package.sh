@@ -39,7 +39,7 @@ done
 if grep -q 'README\.md' <<<"$contents"; then fail "the package holds the developers' README.md"; fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libsoxr0 libtbb; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libsoxr0; do
   grep -q "$library" <<<"$depends" || fail "no dependency on $library (Depends: $depends)"
 done
 # FFmpeg is for --record alone: suggested, so that apt does not install it by

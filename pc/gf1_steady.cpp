@@ -45,6 +45,13 @@ std::int16_t byte_pair(const std::uint8_t* at) {
 
 }  // namespace
 
+void gf1_steady_positions_plain(Gf1Place& place, Gf1Step step, std::uint32_t* positions, int count) {
+  for (int i = 0; i < count; ++i) {
+    positions[i] = place.position;
+    advance(place, step);
+  }
+}
+
 void gf1_steady_positions(Gf1Place& place, Gf1Step step, std::uint32_t* positions, int count) {
   int i = 0;
   if (count >= 2 * SPAN && step.denominator <= LANES_MOST_DENOMINATOR) {
@@ -80,10 +87,7 @@ void gf1_steady_positions(Gf1Place& place, Gf1Step step, std::uint32_t* position
     }
     place = Gf1Place{position_low[0], static_cast<std::uint32_t>(rest_low[0])};
   }
-  for (; i < count; ++i) {
-    positions[i] = place.position;
-    advance(place, step);
-  }
+  gf1_steady_positions_plain(place, step, positions + i, count - i);
 }
 
 void gf1_interpolate(const std::uint8_t* dram, const std::uint32_t* positions, std::int16_t* samples, int count) {

@@ -27,6 +27,9 @@ struct Gf1Step {
 // one before, with the remainder carried as the frame-by-frame advance carries
 // it; `place` ends where the next frame starts. No end is checked.
 void gf1_steady_positions(Gf1Place& place, Gf1Step step, std::uint32_t* positions, int count);
+// The same frame by frame, without lanes: the form for short blocks and large
+// denominators, and what gf1_steady_positions must equal everywhere.
+void gf1_steady_positions_plain(Gf1Place& place, Gf1Step step, std::uint32_t* positions, int count);
 
 // The interpolated 16-bit samples at those positions (Gf1Voice::sample's
 // arithmetic). The positions rise, below 2^29, as a steady run's do.

@@ -1,6 +1,5 @@
 #include "pc/machine.h"
 
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,17 +9,15 @@ namespace {
 thread_local Machine* current_machine = nullptr;
 }
 
-void Host::print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 Machine::Machine(Host& host, MachineConfig config)
-    : host_(host), config_(config), snapshot_(std::make_unique<Snapshot>()) {
-  vectors_[TIMER_VECTOR] = &Machine::bios_timer_handler;
-  vectors_[KEYBOARD_VECTOR] = &Machine::bios_keyboard_handler;
+    : host_(host),
+      config_(config),
+      dos_(host),
+      keyboard_(config.key_pending_at_start),
+      snapshot_(std::make_unique<Snapshot>()) {
+  vectors_[TIMER_VECTOR] = &Bios::timer_handler;
+  vectors_[KEYBOARD_VECTOR] = &Bios::keyboard_handler;
   if (config_.gf1_base != 0) gf1_ = std::make_unique<Gf1>();
-  if (config_.key_pending_at_start) bios_keys_queued_ = 1;
   previous_current_ = current_machine;
   current_machine = this;
 }
@@ -52,30 +49,28 @@ void Machine::advance_to(machine_ns t) {
   for (;;) {
     const machine_ns timer_due = pit_.next_due();
     const machine_ns retrace_due = retrace_start(next_retrace_);
-    const machine_ns key_due = scheduled_keys_.empty() ? t + 1 : scheduled_keys_.begin()->first;
+    const machine_ns key_due = keyboard_.has_arrival() ? keyboard_.next_arrival() : t + 1;
     const machine_ns next = std::min({timer_due, retrace_due, key_due});
     if (next > t) break;
     if (next > now_) now_ = next;
     if (timer_due == next) {
       pit_.delivered();
-      raise(IRQ_TIMER);
+      raise(InterruptController::IRQ_TIMER);
     } else if (retrace_due == next) {
       take_snapshot(next_retrace_++);
     } else {
-      auto key = scheduled_keys_.begin();
-      keyboard_latch_ = key->second;
-      scheduled_keys_.erase(key);
-      raise(IRQ_KEYBOARD);
+      keyboard_.arrive_next();
+      raise(InterruptController::IRQ_KEYBOARD);
     }
   }
   if (t > now_) now_ = t;
 }
 
-void Machine::schedule_key(machine_ns t, std::uint8_t code) { scheduled_keys_.emplace(t < now_ ? now_ : t, code); }
+void Machine::schedule_key(machine_ns t, std::uint8_t code) { keyboard_.schedule(t < now_ ? now_ : t, code); }
 
 void Machine::press_key_now(std::uint8_t code) {
-  keyboard_latch_ = code;
-  raise(IRQ_KEYBOARD);
+  keyboard_.arrive(code);
+  raise(InterruptController::IRQ_KEYBOARD);
 }
 
 void Machine::take_snapshot(std::int64_t index) {
@@ -97,8 +92,8 @@ const Snapshot* Machine::snapshot_begun_now() const {
 
 // ---- Interrupts -----------------------------------------------------------------
 
-void Machine::raise(Irq irq) {
-  pending_[irq] = true;
+void Machine::raise(int irq) {
+  interrupt_controller_.raise(irq);
   service_interrupts();
 }
 
@@ -108,38 +103,24 @@ void Machine::enable_interrupts() {
 }
 
 void Machine::service_interrupts() {
-  // The controller gives IRQ 0 priority over IRQ 1; a line is not interrupted by
-  // itself while its handler still runs.
-  for (int irq = 0; irq < IRQ_COUNT && interrupts_enabled_; ++irq) {
-    if (!pending_[irq] || in_service_[irq]) continue;
-    pending_[irq] = false;
-    in_service_[irq] = true;
+  // A handler may have enabled interrupts and left others pending: after each one,
+  // the controller is asked again.
+  while (interrupts_enabled_) {
+    const int irq = interrupt_controller_.next();
+    if (irq == InterruptController::NONE) break;
+    interrupt_controller_.acknowledge(irq);
     interrupts_enabled_ = false;  // the CPU clears IF on entry; IRET restores it
     struct Leave {
       Machine& m;
       int line;
       ~Leave() {
-        m.in_service_[line] = false;
+        m.interrupt_controller_.end(line);
         m.interrupts_enabled_ = true;
       }
     } leave{*this, irq};
-    vectors_[irq == IRQ_TIMER ? TIMER_VECTOR : KEYBOARD_VECTOR]();
-    if (irq == IRQ_TIMER && after_timer_interrupt) after_timer_interrupt();
-    irq = -1;  // a handler may have enabled interrupts and left others pending: rescan
+    vectors_[InterruptController::vector_of(irq)]();
+    if (irq == InterruptController::IRQ_TIMER && after_timer_interrupt) after_timer_interrupt();
   }
-}
-
-void Machine::bios_timer_handler() {
-  Machine& m = current();
-  ++m.dos_clock_ticks_;  // the DOS time of day
-  m.out8(PIC_COMMAND, 0x20);
-}
-
-void Machine::bios_keyboard_handler() {
-  Machine& m = current();
-  const std::uint8_t code = m.in8(KEYBOARD_DATA);
-  if ((code & BREAK_BIT) == 0 && m.bios_keys_queued_ < 15) ++m.bios_keys_queued_;  // the BIOS queue holds 15
-  m.out8(PIC_COMMAND, 0x20);
 }
 
 // ---- The bus --------------------------------------------------------------------
@@ -171,7 +152,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
   if (port == VGA_INPUT_STATUS) {
     value = read_input_status();
   } else if (port == KEYBOARD_DATA) {
-    value = keyboard_latch_;
+    value = keyboard_.read_data();
   } else if (owns_gf1_port(port)) {
     value = gf1_->read8(static_cast<std::uint16_t>(port - config_.gf1_base), now_);
   }
@@ -219,45 +200,24 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
   out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
-void Machine::terminate(std::uint8_t return_code) {
-  // Back at the prompt, which DOS begins on a line of its own.
-  if (line_open_) host_.print("\n");
-  line_open_ = false;
-  throw ProgramExit{return_code};
-}
-
-void Machine::print(const char* dollar_terminated) {
-  const char* end = std::strchr(dollar_terminated, '$');
-  std::string text(dollar_terminated,
-                   end ? static_cast<std::size_t>(end - dollar_terminated) : std::strlen(dollar_terminated));
-  // The text-mode screen is the terminal: DOS line ends become the host's.
-  std::string out;
-  for (char c : text)
-    if (c != '\r') out.push_back(c);
-  if (!out.empty()) line_open_ = out.back() != '\n';
-  host_.print(out);
-}
-
 // ---- Snapshots ------------------------------------------------------------------
 
 void Machine::save_state(std::vector<std::uint8_t>& out) const {
   // Room for it all at once: the arena and the card's memory are most of it.
   out.reserve(out.size() + sizeof vga_ + CONVENTIONAL_PARAGRAPHS * 16u + GF1_DRAM_SIZE + (64u << 10));
   StateWriter w(out);
-  w.put(now_);
-  w.put(line_open_);
   const auto put_fields = [&w](const auto&... fields) { w.put_fields(fields...); };
+  w.put(now_);
+  Dos::fields(dos_, put_fields);
   Vga::fields(vga_, put_fields);
   Pit::fields(pit_, put_fields);
-  dos_memory_.save_state(w);
+  dos_.memory().save_state(w);
   w.put(gf1_ != nullptr);
   if (gf1_) gf1_->save_state(w);
   w.put(interrupts_enabled_);
-  w.put(pending_);
-  w.put(in_service_);
-  w.put(keyboard_latch_);
-  w.put(bios_keys_queued_);
-  w.put(dos_clock_ticks_);
+  InterruptController::fields(interrupt_controller_, put_fields);
+  Keyboard::fields(keyboard_, put_fields);
+  Bios::fields(bios_, put_fields);
   w.put(next_retrace_);
   w.put(last_status_read_);
 }
@@ -267,8 +227,6 @@ namespace {
 // The longest a run can have been going when a snapshot is taken: the show is a
 // few minutes long, and no bound below the hours a host may leave it running.
 constexpr machine_ns MOST_MACHINE_TIME = 4 * 3600 * NS_PER_SECOND;
-// The BIOS keyboard queue holds 15 keys.
-constexpr int BIOS_QUEUE_KEYS = 15;
 
 }  // namespace
 
@@ -277,15 +235,15 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
   // changes nothing.
   StateReader r(bytes.data(), bytes.size());
   machine_ns now = 0, last_status_read = 0;
-  bool line_open = false, has_card = false, interrupts_enabled = false;
+  bool has_card = false, interrupts_enabled = false;
+  Dos dos(host_);
   auto vga = std::make_unique<Vga>();
   Pit pit;
-  DosMemory dos;
   auto card = std::make_unique<Gf1>();
-  std::array<bool, IRQ_COUNT> pending{}, in_service{};
-  std::uint8_t keyboard_latch = 0;
-  int bios_keys_queued = 0;
-  std::int64_t dos_clock_ticks = 0, next_retrace = 0;
+  InterruptController interrupt_controller;
+  Keyboard keyboard;
+  Bios bios;
+  std::int64_t next_retrace = 0;
   const auto get_fields = [&r](auto&... fields) { return r.get_fields(fields...); };
   // One line: a bool's byte that is neither 0 nor 1, bytes that end too soon, or
   // what the check found.
@@ -296,11 +254,11 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
     error = std::string("the machine's part of the snapshot ") + problem;
     return false;
   };
-  if (!r.get(now) || !r.get(line_open)) return refuse("is incomplete");
+  if (!r.get(now) || !Dos::fields(dos, get_fields)) return refuse("is incomplete");
   if (now < 0 || now > MOST_MACHINE_TIME) return refuse("has a machine time out of range");
   if (!Vga::fields(*vga, get_fields) || !vga->is_consistent()) return refuse("has a damaged VGA state");
   if (!Pit::fields(pit, get_fields) || !pit.is_consistent(now)) return refuse("has a damaged timer state");
-  if (!dos.restore_state(r)) return refuse("has a damaged DOS arena");
+  if (!dos.memory().restore_state(r)) return refuse("has a damaged DOS arena");
   if (!r.get(has_card)) return refuse("is incomplete");
   if (has_card != (gf1_ != nullptr)) {
     error = has_card ? "the snapshot was taken with the sound card, and this run has none"
@@ -308,32 +266,29 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
     return false;
   }
   if (has_card && !card->restore_state(r, now)) return refuse("has a damaged sound card state");
-  const bool read = r.get(interrupts_enabled) && r.get(pending) && r.get(in_service) && r.get(keyboard_latch) &&
-                    r.get(bios_keys_queued) && r.get(dos_clock_ticks) && r.get(next_retrace) &&
+  const bool read = r.get(interrupts_enabled) && InterruptController::fields(interrupt_controller, get_fields) &&
+                    Keyboard::fields(keyboard, get_fields) && Bios::fields(bios, get_fields) && r.get(next_retrace) &&
                     r.get(last_status_read) && r.at_end();
   if (!read) return refuse("is longer than a machine's state");
-  if (bios_keys_queued < 0 || bios_keys_queued > BIOS_QUEUE_KEYS) return refuse("has a BIOS key count out of range");
+  if (!keyboard.is_consistent()) return refuse("has a BIOS key count out of range");
   // Retraces delivered up to about `now`, as the timer's interrupts are.
   const bool retraces_fit = next_retrace >= 0 && next_retrace <= Vga::retraces_begun(now) + 1 &&
                             retrace_start(next_retrace) >= now - NS_PER_SECOND;
   // The status register's last read: -1 for none yet.
-  if (!retraces_fit || dos_clock_ticks < 0 || last_status_read < -1 || last_status_read > now)
+  if (!retraces_fit || !bios.is_consistent() || last_status_read < -1 || last_status_read > now)
     return refuse("has a clock out of range");
   now_ = now;
-  line_open_ = line_open;
+  dos_.restore_from(dos);
   vga_ = *vga;
   pit_ = pit;
-  dos_memory_.copy_contents(dos);
   if (gf1_) {
     card->set_unheard(gf1_->unheard());
     *gf1_ = std::move(*card);
   }
   interrupts_enabled_ = interrupts_enabled;
-  pending_ = pending;
-  in_service_ = in_service;
-  keyboard_latch_ = keyboard_latch;
-  bios_keys_queued_ = bios_keys_queued;
-  dos_clock_ticks_ = dos_clock_ticks;
+  interrupt_controller_ = interrupt_controller;
+  keyboard_.restore_from(keyboard);
+  bios_ = bios;
   next_retrace_ = next_retrace;
   last_status_read_ = last_status_read;
   return true;

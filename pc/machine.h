@@ -1,4 +1,5 @@
-// The emulated PC: clock, bus, interrupt delivery and the devices behind them.
+// The emulated PC: the machine clock, the bus that takes each port to its device,
+// and interrupt delivery, with the devices behind them (each in a file of its own).
 //
 // One Machine is one power-on. `run` starts the program on it and returns its
 // return code once DOS function 4Ch (or `shutdown`) ends it. Machine time passes
@@ -9,40 +10,30 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "pc/dos_memory.h"
+#include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/gf1.h"
 #include "pc/host.h"
+#include "pc/interrupt_controller.h"
+#include "pc/keyboard.h"
 #include "pc/machine_time.h"
 #include "pc/pit.h"
-#include "platform/platform.h"
 #include "pc/vga.h"
+#include "platform/platform.h"
 
 namespace pc {
 
-inline constexpr std::uint16_t PIC_COMMAND = 0x20;
-inline constexpr std::uint16_t KEYBOARD_DATA = 0x60;
 inline constexpr std::uint16_t DELAY_PORT = 0x300;
-inline constexpr std::uint8_t TIMER_VECTOR = 8;
-inline constexpr std::uint8_t KEYBOARD_VECTOR = 9;
-inline constexpr std::uint8_t SCAN_ESC = 0x01;
-inline constexpr std::uint8_t BREAK_BIT = 0x80;
 
 struct MachineConfig {
   // Base port of the sound card, or 0 for none (the probe then finds nothing).
   std::uint16_t gf1_base = 0;
   // A keystroke already waiting in the BIOS queue when the program starts.
   bool key_pending_at_start = false;
-};
-
-// Thrown by DOS function 4Ch and caught by Machine::run: terminating unwinds the
-// program's stack, whatever it was doing (an interrupt handler included).
-struct ProgramExit {
-  int return_code;
 };
 
 class Machine {
@@ -72,22 +63,26 @@ class Machine {
   // Devices, for hosts and tests.
   Vga& vga() { return vga_; }
   Pit& pit() { return pit_; }
-  DosMemory& dos_memory() { return dos_memory_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Bios& bios() { return bios_; }
+  DosMemory& dos_memory() { return dos_.memory(); }
   Gf1* gf1() { return gf1_.get(); }
   std::uint16_t gf1_base() const { return config_.gf1_base; }
   Host& host() { return host_; }
+  const InterruptController& interrupt_controller() const { return interrupt_controller_; }
   bool interrupts_enabled() const { return interrupts_enabled_; }
-  std::int64_t dos_clock_ticks() const { return dos_clock_ticks_; }
-  int bios_keys_queued() const { return bios_keys_queued_; }
+  std::int64_t dos_clock_ticks() const { return bios_.clock_ticks(); }
+  int bios_keys_queued() const { return keyboard_.bios_keys_queued(); }
   // The snapshot of a retrace that began at this very machine time, if the host
   // wanted it: a viewer who joins here sees that frame first.
   const Snapshot* snapshot_begun_now() const;
 
   // The machine's state between two of the program's port calls, for snapshots:
-  // machine time, the devices (VGA memory and DAC, timer, DOS arena, the card), the
-  // interrupt controller and the keyboard. Not in it: the interrupt vectors, which
-  // the program installs at start-up and keeps to the end (a restore comes after a
-  // start-up), and the keys a host has scheduled, which belong to the host's run.
+  // machine time, the devices (DOS's terminal and arena, VGA memory and DAC, timer,
+  // the card), the CPU's interrupt flag, the interrupt controller, the keyboard and
+  // the BIOS's clock. Not in it: the interrupt vectors, which the program installs
+  // at start-up and keeps to the end (a restore comes after a start-up), and the
+  // keys a host has scheduled, which belong to the host's run.
   // Restoring takes all of it or, with a one-line `error`, nothing.
   void save_state(std::vector<std::uint8_t>& out) const;
   bool restore_state(const std::vector<std::uint8_t>& bytes, std::string& error);
@@ -107,44 +102,37 @@ class Machine {
   void disable_interrupts() { interrupts_enabled_ = false; }
   void enable_interrupts();
   void set_video_mode(std::uint8_t mode) { vga_.set_mode(mode); }
-  bool key_pending() const { return bios_keys_queued_ > 0; }
-  void print(const char* dollar_terminated);
+  bool key_pending() const { return keyboard_.bios_keys_queued() > 0; }
+  void print(const char* dollar_terminated) { dos_.print(dollar_terminated); }
   // DOS function 4Ch: throws ProgramExit, which Machine::run catches.
-  [[noreturn]] void terminate(std::uint8_t return_code);
+  [[noreturn]] void terminate(std::uint8_t return_code) { dos_.terminate(return_code); }
 
-  // The BIOS's own handlers, installed at power-on.
-  static void bios_timer_handler();
-  static void bios_keyboard_handler();
+  // The BIOS's own handlers, installed at power-on (pc/bios.h).
+  static constexpr void (&bios_timer_handler)() = Bios::timer_handler;
+  static constexpr void (&bios_keyboard_handler)() = Bios::keyboard_handler;
 
  private:
-  enum Irq { IRQ_TIMER = 0, IRQ_KEYBOARD = 1, IRQ_COUNT = 2 };
-
   bool owns_gf1_port(std::uint16_t port) const;
   std::uint8_t read_input_status();
-  void raise(Irq irq);
+  void raise(int irq);
   void service_interrupts();
   void take_snapshot(std::int64_t index);
 
   Host& host_;
   MachineConfig config_;
   Machine* previous_current_ = nullptr;
-  bool line_open_ = false;  // the terminal's last line has text but no line end yet
 
   machine_ns now_ = 0;
   Vga vga_;
   Pit pit_;
-  DosMemory dos_memory_;
+  Dos dos_;
   std::unique_ptr<Gf1> gf1_;
 
   std::array<interrupt_handler, 256> vectors_{};
-  bool interrupts_enabled_ = true;
-  std::array<bool, IRQ_COUNT> pending_{};
-  std::array<bool, IRQ_COUNT> in_service_{};
-
-  std::multimap<machine_ns, std::uint8_t> scheduled_keys_;
-  std::uint8_t keyboard_latch_ = 0;
-  int bios_keys_queued_ = 0;
-  std::int64_t dos_clock_ticks_ = 0;
+  bool interrupts_enabled_ = true;  // the CPU's interrupt flag
+  InterruptController interrupt_controller_;
+  Keyboard keyboard_;
+  Bios bios_;
 
   std::int64_t next_retrace_ = 1;  // the next retrace whose snapshot is due
   machine_ns last_status_read_ = -1;

@@ -35,36 +35,44 @@ void load_initial_data() {
 void program_entry() {
   load_initial_data();
 
-  pc::dos_resize_memory(PROGRAM_PARAGRAPHS);                // 1: the rest is for the player's blocks
-  saved_keyboard_vector = pc::get_vector(KEYBOARD_VECTOR);  // 2: from here on Esc ends the show
+  // Memory back to DOS: the rest is for the player's blocks.
+  pc::dos_resize_memory(PROGRAM_PARAGRAPHS);
+  // The keyboard handler: from here on Esc ends the show.
+  saved_keyboard_vector = pc::get_vector(KEYBOARD_VECTOR);
   pc::set_vector(KEYBOARD_VECTOR, &keyboard_isr);
 
-  music_init();  // 3
+  // The player.
+  music_init();
   music_rewind();
   music_load();
   music_start();
 
-  std::memset(back_buffer, 0, BUFFER_BYTES);  // 4
+  // The work buffers cleared, then mode 13h: any message of the player above came
+  // out in text mode.
+  std::memset(back_buffer, 0, BUFFER_BYTES);
   std::memset(work_buffer, 0, BUFFER_BYTES);
-  pc::bios_set_video_mode(MODE_13H);  // 5: any message of the player above came out in text mode
-  cut_texture(36, 96);                // 6: from the picture as stored
+  pc::bios_set_video_mode(MODE_13H);
+  cut_texture(36, 96);  // the landscape's texture, from the picture as stored
 
-  std::memcpy(back_buffer, picture, FRAME_BYTES);  // 7: the zoom reads the copy
+  // The picture zoomed in place; the zoom reads the copy.
+  std::memcpy(back_buffer, picture, FRAME_BYTES);
   build_zoom_tables(-95);
   zoom_picture();
 
-  complete_wave_table();     // 8
-  build_startup_palette();   // 9
-  build_reciprocal_table();  // 10
+  // The tables, the palette and the meshes.
+  complete_wave_table();
+  build_startup_palette();
+  build_reciprocal_table();
   build_times_six_table();
   complete_sine_table();
-  build_meshes();  // 11
+  build_meshes();
 
-  std::memset(back_buffer, 0, BUFFER_BYTES);  // 12: scene 1 starts from black buffers
+  // Scene 1 starts from black buffers and a clock at zero.
+  std::memset(back_buffer, 0, BUFFER_BYTES);
   std::memset(work_buffer, 0, BUFFER_BYTES);
   std::memset(module_segment, 0, BUFFER_BYTES);
 
-  frame_ticks = 0;  // 13
+  frame_ticks = 0;
   main_data.flash_level = 0;
   // A resumed run goes on from a saved frame boundary instead (show_state.h).
   const int resumed_scene = take_resume();

@@ -1,6 +1,5 @@
-// The program's variables that a snapshot saves as they are (program/show_state.h):
-// one list per group of headers, since the 2D effects' and the polygon filler's
-// headers cannot be read together (each has its own Corner).
+// The program's variables that a snapshot saves as they are (program/show_state.h),
+// as named regions of memory.
 #pragma once
 
 #include <cstddef>

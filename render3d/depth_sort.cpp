@@ -1,6 +1,8 @@
 // The depth sort: Hoare's quicksort of face numbers by depth key, largest first.
 // Faces with equal keys end in the order this procedure leaves them, which is the
 // drawing order; so every way of sorting here makes exactly its swaps.
+#include "render3d/depth_sort.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include "core/packed_pixels.h"
 #include "render3d/object_renderer.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -25,7 +26,8 @@ std::int16_t key_of(KeyedFace e) { return static_cast<std::int16_t>(e >> 16); }
 // words past its range at either end: every array it sorts has that many spare
 // words on both sides.
 constexpr int STEP_WORDS = 16;
-constexpr int SPARE_WORDS = STEP_WORDS - 1;
+constexpr int SPARE_WORDS = depth_sort::SPARE_WORDS;
+static_assert(SPARE_WORDS == STEP_WORDS - 1);
 
 KeyedFace keyed_storage[SPARE_WORDS + MAX_FACES + SPARE_WORDS];
 KeyedFace* const keyed_faces = keyed_storage + SPARE_WORDS;
@@ -73,32 +75,44 @@ using Words = std::int32_t __attribute__((vector_size(16)));
 constexpr Words UP_BITS[4] = {{1, 2, 4, 8}, {16, 32, 64, 128}, {256, 512, 1024, 2048}, {4096, 8192, 16384, 32768}};
 constexpr Words DOWN_BITS[4] = {{32768, 16384, 8192, 4096}, {2048, 1024, 512, 256}, {128, 64, 32, 16}, {8, 4, 2, 1}};
 
+// Whether a scan stops at a word (or, lane by lane, at words).
+template <bool Down>
+auto stops(auto words, auto pivots) {
+  if constexpr (Down) {
+    return words >= pivots;
+  } else {
+    return words <= pivots;
+  }
+}
+
+// The stops one word at a time: the form for a host without vector registers, and
+// what scan_stops must equal everywhere.
+template <bool Down>
+std::uint64_t scan_stops_plain(const KeyedFace* e, int start, int count, KeyedFace pivot) {
+  std::uint64_t bits = 0;
+  for (int k = 0; k < count; ++k)
+    bits |= static_cast<std::uint64_t>(stops<Down>(e[Down ? start - k : start + k], pivot)) << k;
+  return bits;
+}
+
 // Going up from word `start` (the left scan, stopping at words not above `pivot`)
 // or down (the right scan, stopping at words not below it).
 template <bool Down>
 std::uint64_t scan_stops(const KeyedFace* e, int start, int count, KeyedFace pivot) {
-  const auto stops = [](auto words, auto pivots) {
-    if constexpr (Down) {
-      return words >= pivots;
-    } else {
-      return words <= pivots;
-    }
-  };
-  std::uint64_t bits = 0;
   if constexpr (HOST_HAS_VECTOR_REGISTERS) {
+    std::uint64_t bits = 0;
     const auto& bit = Down ? DOWN_BITS : UP_BITS;
     const Words pivots = Words{} + pivot;
     for (int k = 0; k < count; k += STEP_WORDS) {
       const KeyedFace* p = Down ? e + start - k - (STEP_WORDS - 1) : e + start + k;
-      const Words lanes = (stops(load_words(p), pivots) & bit[0]) | (stops(load_words(p + 4), pivots) & bit[1]) |
-                          (stops(load_words(p + 8), pivots) & bit[2]) | (stops(load_words(p + 12), pivots) & bit[3]);
+      const Words lanes =
+          (stops<Down>(load_words(p), pivots) & bit[0]) | (stops<Down>(load_words(p + 4), pivots) & bit[1]) |
+          (stops<Down>(load_words(p + 8), pivots) & bit[2]) | (stops<Down>(load_words(p + 12), pivots) & bit[3]);
       bits |= static_cast<std::uint64_t>(or_of_lanes(lanes)) << k;
     }
     return bits & low_bits(count);
   }
-  for (int k = 0; k < count; ++k)
-    bits |= static_cast<std::uint64_t>(stops(e[Down ? start - k : start + k], pivot)) << k;
-  return bits;
+  return scan_stops_plain<Down>(e, start, count, pivot);
 }
 
 // A scan's stops are found a block at a time, one 64-bit word of bits.
@@ -269,48 +283,25 @@ void sort_range(KeyedFace* e, int lo, int hi, bool small_sorts_from_table) {
 
 void sort_keyed(int lo, int hi) { sort_range(keyed_faces, lo, hi, true); }
 
-// The ranges a partition step leaves are disjoint, so they are sorted side by side,
-// each exactly as the one recursive sort would sort it. The first steps (a partition
-// costs about a nanosecond a word, less than handing it to another thread) split the
-// largest range left until there are a few ranges per thread; those are then sorted
-// whole, the largest first, each going to the thread with the least work so far.
-constexpr int RANGES_PER_THREAD = 4;
-constexpr int MAX_RANGES = 64;
-constexpr int SMALLEST_SPLIT = 32;  // a smaller range is left whole
+}  // namespace
 
-void sort_keyed_shared(int lo, int hi) {
-  const int threads = shared_threads();
-  if (threads == 1) {
-    sort_keyed(lo, hi);
-    return;
-  }
-  const int wanted = std::min(threads * RANGES_PER_THREAD, MAX_RANGES - 1);
-  KeyedRange ranges[MAX_RANGES] = {{lo, hi}};
-  int count = 1;
-  while (count < wanted) {
-    const auto largest =
-        std::max_element(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo < b.hi - b.lo; });
-    if (largest->hi - largest->lo + 1 < SMALLEST_SPLIT) break;
-    const SubRanges next = partition_keyed(keyed_faces, largest->lo, largest->hi);
-    *largest = ranges[--count];  // the split range leaves the list
-    for (int k = 0; k < next.count; ++k) ranges[count++] = {next.lo[k], next.hi[k]};
-  }
+namespace depth_sort {
 
-  std::sort(ranges, ranges + count, [](KeyedRange a, KeyedRange b) { return a.hi - a.lo > b.hi - b.lo; });
-  int owner[MAX_RANGES];
-  int load[MAX_RANGES] = {};
-  for (int r = 0; r < count; ++r) {
-    const int t = static_cast<int>(std::min_element(load, load + threads) - load);
-    owner[r] = t;
-    load[t] += ranges[r].hi - ranges[r].lo + 1;
-  }
-  for_each_shared(threads, [&](int t) {
-    for (int r = 0; r < count; ++r)
-      if (owner[r] == t) sort_keyed(ranges[r].lo, ranges[r].hi);
-  });
+std::uint64_t scan_stops(const std::int32_t* words, int start, int count, std::int32_t pivot, bool down) {
+  return down ? quib::scan_stops<true>(words, start, count, pivot)
+              : quib::scan_stops<false>(words, start, count, pivot);
 }
 
-}  // namespace
+std::uint64_t scan_stops_plain(const std::int32_t* words, int start, int count, std::int32_t pivot, bool down) {
+  return down ? quib::scan_stops_plain<true>(words, start, count, pivot)
+              : quib::scan_stops_plain<false>(words, start, count, pivot);
+}
+
+void sort_words(std::int32_t* words, int lo, int hi, bool small_sorts_from_table) {
+  sort_range(words, lo, hi, small_sorts_from_table);
+}
+
+}  // namespace depth_sort
 
 void sort_faces(int lo, int hi) {
   // The keys travel with the face numbers during the sort (the same swaps as
@@ -320,7 +311,7 @@ void sort_faces(int lo, int hi) {
     keyed_faces[p] =
         static_cast<KeyedFace>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(depth_key[f])) << 16 | f);
   }
-  sort_keyed_shared(lo, hi);
+  sort_keyed(lo, hi);
   for (int p = lo; p <= hi; ++p) face_order[p] = static_cast<std::uint16_t>(keyed_faces[p]);
 }
 

@@ -6,7 +6,6 @@
 #include "render3d/object_renderer.h"
 #include "render3d/polygon_fill.h"
 #include "render3d/rotation.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -15,9 +14,6 @@ namespace {
 constexpr int QUAD_CORNERS = 4;
 constexpr std::int16_t NORMAL_TURN_X = 720;  // 180 degrees: the normals are seen from above
 constexpr int VERTEX_RECORD_BYTES = 6;       // a corner is 6 x vertex index
-// Vertices per share of a vertex loop (a projection, or a normal): about a
-// microsecond of work.
-constexpr int VERTICES_PER_BAND = 64;
 
 // Vertices and quads of the mesh in use. A deliberate guard: the per-frame arrays
 // hold 1200 entries; a header asking for more is cut to that (the landscape's 961
@@ -58,40 +54,34 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
       s.z[k] = depth;
     }
   };
-  for_bands(0, n - 1, VERTICES_PER_BAND, [=](int first, int last) {
-    for_column_chunks(first, last, [=](int chunk, int count) {
-      PointColumns points, r, s;
-      load_columns(mesh_pointers.vertices, chunk, count, points);
-      rotate_columns(points, count, r);
-      if (q > 0)
-        project_chunk(r, count, s, [&divide_by_q](std::int32_t p) { return divide_by_q.divide(p); });
-      else
-        project_chunk(r, count, s, [q](std::int32_t p) { return p / q; });
-      for (int k = 0; k < count; ++k) screen_points[chunk + k] = {s.x[k], s.y[k], s.z[k]};
-    });
+  for_column_chunks(0, n - 1, [=](int chunk, int count) {
+    PointColumns points, r, s;
+    load_columns(mesh_pointers.vertices, chunk, count, points);
+    rotate_columns(points, count, r);
+    if (q > 0)
+      project_chunk(r, count, s, [&divide_by_q](std::int32_t p) { return divide_by_q.divide(p); });
+    else
+      project_chunk(r, count, s, [q](std::int32_t p) { return p / q; });
+    for (int k = 0; k < count; ++k) screen_points[chunk + k] = {s.x[k], s.y[k], s.z[k]};
   });
 }
 
 void prepare_landscape_quads(std::int16_t map_angle) {
   build_rotation(NORMAL_TURN_X, map_angle, 0);
-  for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
-    for_column_chunks(first, last, [](int chunk, int count) {
-      PointColumns normals, r;
-      load_columns(mesh_pointers.normals, chunk, count, normals);
-      rotate_columns(normals, count, r);
-      // The opposite order to the object's: nu (along the screen's y axis) first.
-      for (int k = 0; k < count; ++k) normal_coords[chunk + k] = {r.y[k], r.x[k]};
-    });
+  for_column_chunks(0, vertex_count() - 1, [](int chunk, int count) {
+    PointColumns normals, r;
+    load_columns(mesh_pointers.normals, chunk, count, normals);
+    rotate_columns(normals, count, r);
+    // The opposite order to the object's: nu (along the screen's y axis) first.
+    for (int k = 0; k < count; ++k) normal_coords[chunk + k] = {r.y[k], r.x[k]};
   });
   const int quads = quad_count();
-  for_bands(0, quads - 1, KEYS_PER_BAND, [](int first, int last) {
-    for (int f = first; f <= last; ++f) {
-      face_order[f] = static_cast<std::uint16_t>(f);
-      int key = 0;
-      for (int k = 0; k < QUAD_CORNERS; ++k) key += screen_points[vertex_of(face_corner(f, k, QUAD_CORNERS))].depth;
-      depth_key[f] = static_cast<std::int16_t>(key);  // the sum wraps at 16 bits
-    }
-  });
+  for (int f = 0; f < quads; ++f) {
+    face_order[f] = static_cast<std::uint16_t>(f);
+    int key = 0;
+    for (int k = 0; k < QUAD_CORNERS; ++k) key += screen_points[vertex_of(face_corner(f, k, QUAD_CORNERS))].depth;
+    depth_key[f] = static_cast<std::int16_t>(key);  // the sum wraps at 16 bits
+  }
   if (quads > 0) sort_faces(0, quads - 1);  // largest key, the farthest quad, first
 }
 
@@ -101,13 +91,12 @@ namespace {
 // the row. The normal's component along the screen's y axis picks the column, the
 // one along x the row.
 void place_vertex_corners() {
-  for_bands(0, vertex_count() - 1, VERTICES_PER_BAND, [](int first, int last) {
-    for (int v = first; v <= last; ++v) {
-      const ScreenPoint& s = screen_points[v];
-      const NormalCoords& t = normal_coords[v];
-      vertex_corners[v] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
-    }
-  });
+  const int n = vertex_count();
+  for (int v = 0; v < n; ++v) {
+    const ScreenPoint& s = screen_points[v];
+    const NormalCoords& t = normal_coords[v];
+    vertex_corners[v] = {s.sx, s.sy, add16(t.first, 64), add16(2 * t.second, 128)};
+  }
 }
 
 // A quad as drawn. No back-face test: every quad is filled, whatever its winding
@@ -126,10 +115,7 @@ DrawnPolygon quad_polygon(int quad) {
 void draw_landscape_quads(const SeenPixels* seen) {
   place_vertex_corners();
   const int quads = quad_count();
-  for_bands(0, quads - 1, POLYGONS_PER_BAND, [](int first, int last) {
-    for (int position = first; position <= last; ++position)
-      drawn_polygons[position] = quad_polygon(face_order[position]);
-  });
+  for (int position = 0; position < quads; ++position) drawn_polygons[position] = quad_polygon(face_order[position]);
   draw_polygons(drawn_polygons, quads, back_buffer, seen, Overlap::much);
 }
 

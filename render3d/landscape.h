@@ -30,8 +30,7 @@ void project_landscape(std::int16_t ax, std::int16_t ay, std::int16_t az, std::i
 void prepare_landscape_quads(std::int16_t map_angle);
 
 // Every quad of face_order, first to last, each as fill_landscape_quad draws it
-// (the rows shared out over the cores, see draw_polygons); with `seen`, the spans
-// only where it says the frame is read.
+// (see draw_polygons); with `seen`, the spans only where it says the frame is read.
 void draw_landscape_quads(const SeenPixels* seen = nullptr);
 
 // One quad into back_buffer: its four edges into the side tables, then the spans.

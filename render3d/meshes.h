@@ -96,7 +96,7 @@ std::uint32_t int_sqrt(std::uint32_t n);
 // A face normal brought to length 127 or less; a zero normal stays zero.
 MeshVector normalise_127(MeshVector n);
 
-// Start-up step 11: mesh_data back to its stored content, the landscape grid and its
+// At start-up, after the tables: mesh_data back to its stored content, the landscape grid and its
 // normals, the object copied into working_mesh with its normals; the pointers stay
 // on the object.
 void build_meshes();

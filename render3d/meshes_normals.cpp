@@ -35,8 +35,9 @@ std::int16_t scaled_component(std::int16_t c, std::uint16_t f) {
 
 std::uint32_t int_sqrt(std::uint32_t n) {
   // Both comparisons are signed 32-bit: for n of 2^31 or more the rest reads
-  // negative, nothing ever compares true and the root stays 0 (intended: one of the
-  // object's wrapped face normals meets this and becomes zero).
+  // negative, nothing ever compares true and the root stays 0 (intended). No face
+  // of the shipped object or landscape comes near: their squared lengths stay far
+  // below 2^31.
   std::int32_t root = 0;
   std::int32_t bit = 1 << 30;
   auto rest = static_cast<std::int32_t>(n);
@@ -72,7 +73,7 @@ void compute_normals(std::uint8_t* record, int corners_per_face) {
     return static_cast<std::uint16_t>(load_word(mesh.faces + 2 * (face * corners_per_face + k)));
   };
 
-  // Steps 1 and 2: every face's normal from its first three corners, at length 127.
+  // Every face's normal from its first three corners, at length 127.
   for (int f = 0; f < nf; ++f) {
     const MeshVector n = normalise_127(face_normal(load_vector(mesh.vertices + corner_at(f, 0)),
                                                    load_vector(mesh.vertices + corner_at(f, 1)),
@@ -82,7 +83,7 @@ void compute_normals(std::uint8_t* record, int corners_per_face) {
     face_normals[f][2] = n.z;
   }
 
-  // Step 3: per vertex, the faces that have it among their corners (once per face).
+  // Per vertex, the faces that have it among their corners (once per face).
   // A corner is its vertex's byte offset, times_six_table[v] = 6 v: one pass over
   // the faces finds every vertex's, in the same face order (the 16-bit sums wrap
   // alike in any order).

@@ -24,10 +24,6 @@ extern NormalCoords normal_coords[MAX_VERTICES];
 extern Corner vertex_corners[MAX_VERTICES];
 extern std::int16_t depth_key[MAX_FACES];
 extern std::uint16_t face_order[MAX_FACES];
-// Items per share of the per-frame loops over faces, each share about a microsecond
-// of work: depth keys, and polygons placed in the drawing list.
-inline constexpr int KEYS_PER_BAND = 200;
-inline constexpr int POLYGONS_PER_BAND = 64;
 
 // The faces of this frame that are drawn, in drawing order (shared by the object
 // and the landscape, which never draw in the same frame).

@@ -2,7 +2,6 @@
 
 #include "render3d/polygon_rows.h"
 #include "render3d/polygons_from_last.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -18,27 +17,25 @@ std::uint32_t reciprocal_of(std::uint32_t length) {
   return 65536u / length;
 }
 
-void walk_edge(const Corner& from, const Corner& to) { walk_edge_rows(from, to, 0, LAST_ROW); }
-
-void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int last_row) {
+void walk_edge(const Corner& from, const Corner& to) {
   if (from.sy == to.sy) return;  // a horizontal edge writes nothing
   // Down the screen: side A from `from` to `to`; up the screen: side B, walked from
   // `to`. Either way from the upper corner t to the lower corner b.
   const bool down = to.sy > from.sy;
   const Corner& t = down ? from : to;
   const Corner& b = down ? to : from;
-  if (t.sy > last_row || b.sy < first_row) return;
+  if (t.sy > LAST_ROW || b.sy < 0) return;
 
   const EdgeSteps e = edge_steps(t, b);
 
-  // Rows above the first one wanted (above the screen, or another thread's) are
-  // skipped in one step each; the sums wrap, so only the products' low bits count.
-  const int row_first = t.sy > first_row ? t.sy : first_row;
+  // Rows above the screen are skipped in one step each; the sums wrap, so only the
+  // products' low bits count.
+  const int row_first = t.sy > 0 ? t.sy : 0;
   const SideEntry start = e.at(row_first);
   auto x = static_cast<std::uint32_t>(start.x);
   auto u = static_cast<std::uint16_t>(start.u);
   auto v = static_cast<std::uint16_t>(start.v);
-  const int last = b.sy < last_row ? b.sy : last_row;
+  const int last = b.sy < LAST_ROW ? b.sy : LAST_ROW;
   SideEntry SideRow::*const side = down ? &SideRow::a : &SideRow::b;
   for (int row = row_first; row <= last; ++row) {
     side_tables[row].*side = {static_cast<std::int32_t>(x), static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)};
@@ -102,12 +99,10 @@ namespace {
 // A monotone polygon is drawn row by row straight from its edges, each row's side
 // values written as its walk leaves them. False for any other polygon, left to the
 // walk.
-bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
-                        const SeenPixels* seen) {
+bool draw_monotone_rows(const DrawnPolygon& polygon, std::uint8_t* destination, const SeenPixels* seen) {
   const EdgePlan& plan = edge_plan(polygon);
   if (!plan.monotone) return false;
-  const int top = polygon.top > first_row ? polygon.top : first_row;
-  const int bottom = polygon.bottom < last_row ? polygon.bottom : last_row;
+  const int top = polygon.top, bottom = polygon.bottom;
   const SideChain chain_a = chain_of(polygon, plan.a), chain_b = chain_of(polygon, plan.b);
   SideWalk walk_a(chain_a, top), walk_b(chain_b, top);
   const bool by_columns = seen != nullptr && seen->few_columns;
@@ -122,55 +117,12 @@ bool draw_monotone_rows(const DrawnPolygon& polygon, int first_row, int last_row
   return true;
 }
 
-void draw_polygon_rows(const DrawnPolygon& polygon, int first_row, int last_row, std::uint8_t* destination,
-                       const SeenPixels* seen) {
-  if (!polygon.shown || polygon.bottom < first_row || polygon.top > last_row) return;
-  if (draw_monotone_rows(polygon, first_row, last_row, destination, seen)) return;
+void draw_polygon(const DrawnPolygon& polygon, std::uint8_t* destination, const SeenPixels* seen) {
+  if (!polygon.shown) return;
+  if (draw_monotone_rows(polygon, destination, seen)) return;
   const int n = polygon.corner_count;
-  for (int k = 0; k < n; ++k) {
-    walk_edge_rows(polygon.corners[k], polygon.corners[k + 1 < n ? k + 1 : 0], first_row, last_row);
-  }
-  fill_spans(polygon.top > first_row ? polygon.top : first_row, polygon.bottom < last_row ? polygon.bottom : last_row,
-             destination, seen);
-}
-
-// Rows cut into bands of about equal work: a row costs its spans, and a polygon
-// its edges' set-up, counted at its top row as a few spans' worth.
-constexpr int EDGE_SET_UP_IN_SPANS = 2;
-
-int balanced_bands(const DrawnPolygon* polygons, int count, int wanted, int* band_first) {
-  if (wanted == 1) {  // one band, all the rows: nothing to count
-    band_first[0] = 0;
-    band_first[1] = LAST_ROW + 1;
-    return 1;
-  }
-  int change[LAST_ROW + 2] = {};
-  int set_up[LAST_ROW + 1] = {};
-  for (int i = 0; i < count; ++i) {
-    const DrawnPolygon& p = polygons[i];
-    if (!p.shown) continue;
-    ++change[p.top];
-    --change[p.bottom + 1];
-    set_up[p.top] += EDGE_SET_UP_IN_SPANS;
-  }
-  int work[LAST_ROW + 1];
-  int total = 0;
-  for (int row = 0, spans = 0; row <= LAST_ROW; ++row) {
-    spans += change[row];
-    work[row] = spans + set_up[row];
-    total += work[row];
-  }
-  int bands = 0;
-  band_first[bands++] = 0;
-  for (int row = 0, done = 0; row <= LAST_ROW && bands < wanted; ++row) {
-    done += work[row];
-    // The next band starts once this one holds its share of the work.
-    if (static_cast<long long>(done) * wanted >= static_cast<long long>(total) * bands && row < LAST_ROW) {
-      band_first[bands++] = row + 1;
-    }
-  }
-  band_first[bands] = LAST_ROW + 1;
-  return bands;
+  for (int k = 0; k < n; ++k) walk_edge(polygon.corners[k], polygon.corners[k + 1 < n ? k + 1 : 0]);
+  fill_spans(polygon.top, polygon.bottom, destination, seen);
 }
 
 }  // namespace
@@ -179,21 +131,16 @@ void fill_triangle(const Corner& p0, const Corner& p1, const Corner& p2, std::ui
   if (!faces_viewer(p0, p1, p2)) return;
   DrawnPolygon polygon{{p0, p1, p2, {}}, 3, true, 0, 0};
   place_polygon(polygon);
-  draw_polygon_rows(polygon, 0, LAST_ROW, destination, nullptr);
+  draw_polygon(polygon, destination, nullptr);
 }
 
 void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen,
                    Overlap overlap) {
-  int band_first[LAST_ROW + 2];
-  const int bands = balanced_bands(polygons, count, shared_threads(), band_first);
-  for_each_shared(bands, [=, &band_first](int b) {
-    const int first_row = band_first[b], last_row = band_first[b + 1] - 1;
-    if (overlap == Overlap::much) {
-      draw_band_from_last(polygons, count, first_row, last_row, destination, seen);
-      return;
-    }
-    for (int i = 0; i < count; ++i) draw_polygon_rows(polygons[i], first_row, last_row, destination, seen);
-  });
+  if (overlap == Overlap::much) {
+    draw_from_last(polygons, count, destination, seen);
+    return;
+  }
+  for (int i = 0; i < count; ++i) draw_polygon(polygons[i], destination, seen);
 }
 
 }  // namespace quib

@@ -23,12 +23,10 @@ struct SideRow {
 };
 extern SideRow side_tables[200];  // never cleared: rows keep the last values written
 
-// Writes one edge, walked from its upper to its lower corner, into side A or B.
+// Writes one edge, walked from its upper to its lower corner, into side A or B
+// (its rows on the screen; the steps are added modulo 2^32 and 2^16, so the rows
+// above it are skipped in one step each).
 void walk_edge(const Corner& from, const Corner& to);
-// The rows first_row..last_row of that walk alone: each row's values are the ones
-// the whole walk gives there (the steps are added modulo 2^32 and 2^16, so n steps
-// at once equal n single steps).
-void walk_edge_rows(const Corner& from, const Corner& to, int first_row, int last_row);
 // The pixels of a frame that are read after it is drawn, when not all of them are
 // (a mosaic reads a few rows and columns): whole rows, and in them the columns.
 // Spans filled only there give every pixel that is read the value a full fill
@@ -82,11 +80,8 @@ void place_polygon(DrawnPolygon& polygon);
 // far to near covers about half of its pixels again.
 enum class Overlap { little, much };
 // Draws the shown polygons in order, each as fill_triangle or a quad fill draws it
-// (edges in order, then spans): every row sees the same edges and spans in the same
-// order, so the rows are shared out over the CPU's cores and the frame and side
-// tables come out as if drawn one polygon after the other. With much overlap the
-// polygons are drawn from the last one back, each pixel once, to the same frame and
-// side tables.
+// (edges in order, then spans). With much overlap the polygons are drawn from the
+// last one back, each pixel once, to the same frame and side tables.
 void draw_polygons(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen = nullptr,
                    Overlap overlap = Overlap::little);
 

@@ -57,20 +57,27 @@ inline int texel_offset(std::uint16_t u, std::uint16_t v) { return (v & (TEXTURE
 
 using OffsetLanes = std::uint16_t __attribute__((vector_size(16)));  // eight 16-bit lanes
 
+// A span of n >= 1 pixels from `out`, one pixel after another: the form for a host
+// without vector registers, and what draw_texel_run must equal everywhere.
+[[gnu::always_inline]] inline void draw_texel_run_plain(std::uint8_t* out, int n, std::uint16_t u, std::uint16_t v,
+                                                        std::uint16_t du, std::uint16_t dv) {
+  // Unrolled: spans are short, and the loop's own counting is a large share of a
+  // pixel's few instructions.
+#pragma GCC unroll 4
+  for (int k = 0; k < n; ++k) {
+    out[k] = texture[texel_offset(u, v)];
+    u = static_cast<std::uint16_t>(u + du);
+    v = static_cast<std::uint16_t>(v + dv);
+  }
+}
+
 // A span of n >= 1 pixels from `out`, with `room` bytes from `out` to the row's end.
 // Always inlined into the row's set-up: a call for each span costs about what a
 // short span's pixels do.
 [[gnu::always_inline]] inline void draw_texel_run(std::uint8_t* out, int n, int room, std::uint16_t u, std::uint16_t v,
                                                   std::uint16_t du, std::uint16_t dv) {
   if constexpr (!HOST_HAS_VECTOR_REGISTERS) {
-    // Unrolled: spans are short, and the loop's own counting is a large share of a
-    // pixel's few instructions.
-#pragma GCC unroll 4
-    for (int k = 0; k < n; ++k) {
-      out[k] = texture[texel_offset(u, v)];
-      u = static_cast<std::uint16_t>(u + du);
-      v = static_cast<std::uint16_t>(v + dv);
-    }
+    draw_texel_run_plain(out, n, u, v, du, dv);
     return;
   }
   // Each pixel's u and v side by side in a 32-bit lane (u low), pixels 0 to 3 of

@@ -110,40 +110,35 @@ bool all_covered(const CoveredRow& row, int first, int last) {
   draw_open_runs(line, first, open, left, steps, seen, by_columns);
 }
 
-// A band's state while its polygons are drawn from the last one back. A side table
-// row ends with the value of the last polygon that writes it, so here with the
-// first one that reaches it.
+// The state while the polygons are drawn from the last one back. A side table row
+// ends with the value of the last polygon that writes it, so here with the first
+// one that reaches it.
 constexpr std::uint8_t SIDE_A_FINAL = 1, SIDE_B_FINAL = 2, BOTH_SIDES_FINAL = 3;
 constexpr int ROW_WORDS = (LAST_ROW + 64) / 64;
-struct Band {
-  int first_row, last_row;
+struct FromLast {
   CoveredRow covered[LAST_ROW + 1] = {};
   std::uint8_t final_sides[LAST_ROW + 1] = {};
   std::uint64_t open_sides[ROW_WORDS] = {};  // bit y: row y's sides are not both final
   SideRow at_start[LAST_ROW + 1];            // the side tables as the list found them
 };
 
-bool writes_band(const DrawnPolygon& p, const Band& band) {
-  return p.shown && p.bottom >= band.first_row && p.top <= band.last_row;
-}
-
 // The rows of top..bottom whose sides are not both final, as bits per 64 rows.
 template <class F>
-void for_open_side_rows(const Band& band, int top, int bottom, const F& f) {
+void for_open_side_rows(const FromLast& state, int top, int bottom, const F& f) {
   for (int w = top >> 6; w <= bottom >> 6; ++w) {
     std::uint64_t rows =
-        band.open_sides[w] & bits_from(w << 6 > top ? 0 : top & 63, (w << 6) + 63 < bottom ? 63 : bottom & 63);
+        state.open_sides[w] & bits_from(w << 6 > top ? 0 : top & 63, (w << 6) + 63 < bottom ? 63 : bottom & 63);
     for (; rows != 0; rows &= rows - 1) f((w << 6) + std::countr_zero(rows));
   }
 }
-bool any_open_side_rows(const Band& band, int top, int bottom) {
+bool any_open_side_rows(const FromLast& state, int top, int bottom) {
   bool any = false;
-  for_open_side_rows(band, top, bottom, [&any](int) { any = true; });
+  for_open_side_rows(state, top, bottom, [&any](int) { any = true; });
   return any;
 }
-void mark_final(Band& band, int y, std::uint8_t sides) {
-  band.final_sides[y] |= sides;
-  if (band.final_sides[y] == BOTH_SIDES_FINAL) band.open_sides[y >> 6] &= ~(std::uint64_t{1} << (y & 63));
+void mark_final(FromLast& state, int y, std::uint8_t sides) {
+  state.final_sides[y] |= sides;
+  if (state.final_sides[y] == BOTH_SIDES_FINAL) state.open_sides[y >> 6] &= ~(std::uint64_t{1} << (y & 63));
 }
 
 // True when a monotone polygon has no pixel to draw in rows top..bottom: all of its
@@ -152,7 +147,7 @@ void mark_final(Band& band, int y, std::uint8_t sides) {
 // corner's by steps that never overshoot it, rounded down (each by less than 1/128
 // of a pixel, so by at most dy / 128 pixels over the edge). With corners so far
 // apart that a 16-bit difference wraps, nothing is claimed.
-bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const Band& band, const SeenPixels* seen) {
+bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const FromLast& state, const SeenPixels* seen) {
   int x0 = p.corners[0].sx, x1 = x0, y0 = p.corners[0].sy, y1 = y0;
   for (int k = 1; k < p.corner_count; ++k) {
     const Corner& c = p.corners[k];
@@ -172,45 +167,44 @@ bool hidden_monotone(const DrawnPolygon& p, int top, int bottom, const Band& ban
     const std::uint64_t columns = low_ones(x1 - x0 + 1);
     for (int y = top; y <= bottom; ++y) {
       std::uint64_t window;
-      std::memcpy(&window, band.covered[y].bytes + (x0 >> 3), sizeof window);
+      std::memcpy(&window, state.covered[y].bytes + (x0 >> 3), sizeof window);
       if ((columns & ~(window >> (x0 & 7))) != 0 && row_seen(y)) return false;
     }
     return true;
   }
   for (int y = top; y <= bottom; ++y)
-    if (row_seen(y) && !all_covered(band.covered[y], x0, x1)) return false;
+    if (row_seen(y) && !all_covered(state.covered[y], x0, x1)) return false;
   return true;
 }
 
 // A monotone polygon's side values in the rows of top..bottom whose sides are still
 // open. Out of line: each row is written once a frame.
-[[gnu::noinline]] void write_open_sides(Band& band, int top, int bottom, const SideChain& chain_a,
+[[gnu::noinline]] void write_open_sides(FromLast& state, int top, int bottom, const SideChain& chain_a,
                                         const SideChain& chain_b) {
-  for_open_side_rows(band, top, bottom, [&](int y) {
-    const std::uint8_t f = band.final_sides[y];
+  for_open_side_rows(state, top, bottom, [&](int y) {
+    const std::uint8_t f = state.final_sides[y];
     if ((f & SIDE_A_FINAL) == 0) side_tables[y].a = SideWalk(chain_a, y).value();
     if ((f & SIDE_B_FINAL) == 0) side_tables[y].b = SideWalk(chain_b, y).value();
-    mark_final(band, y, BOTH_SIDES_FINAL);
+    mark_final(state, y, BOTH_SIDES_FINAL);
   });
 }
 
 // A monotone polygon: its side values where they are still open, then, unless
 // nothing of it is left to see, its rows from its edges.
-void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, Band& band, std::uint8_t* destination,
+void draw_monotone(const DrawnPolygon& polygon, const EdgePlan& plan, FromLast& state, std::uint8_t* destination,
                    const SeenPixels* seen) {
-  const int top = polygon.top > band.first_row ? polygon.top : band.first_row;
-  const int bottom = polygon.bottom < band.last_row ? polygon.bottom : band.last_row;
-  const bool open_sides = any_open_side_rows(band, top, bottom);
-  const bool hidden = hidden_monotone(polygon, top, bottom, band, seen);
+  const int top = polygon.top, bottom = polygon.bottom;
+  const bool open_sides = any_open_side_rows(state, top, bottom);
+  const bool hidden = hidden_monotone(polygon, top, bottom, state, seen);
   if (hidden && !open_sides) return;
   const SideChain chain_a = chain_of(polygon, plan.a), chain_b = chain_of(polygon, plan.b);
-  if (open_sides) write_open_sides(band, top, bottom, chain_a, chain_b);
+  if (open_sides) write_open_sides(state, top, bottom, chain_a, chain_b);
   if (hidden) return;
   SideWalk walk_a(chain_a, top), walk_b(chain_b, top);
   const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top;;) {
     if (seen == nullptr || seen->row[y])
-      fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns, band.covered[y]);
+      fill_open_row(destination + y * FRAME_WIDTH, walk_a.value(), walk_b.value(), seen, by_columns, state.covered[y]);
     if (++y > bottom) break;
     walk_a.next_row(y);
     walk_b.next_row(y);
@@ -236,24 +230,23 @@ bool walked_value(const DrawnPolygon& p, bool side_a, int y, SideEntry& value) {
 }
 
 // Row y's side A or B as polygons 0..i-1 leave it.
-SideEntry earlier_value(const DrawnPolygon* polygons, int i, const Band& band, bool side_a, int y) {
+SideEntry earlier_value(const DrawnPolygon* polygons, int i, const FromLast& state, bool side_a, int y) {
   for (int j = i - 1; j >= 0; --j) {
     const DrawnPolygon& p = polygons[j];
-    if (!writes_band(p, band) || y < p.top || y > p.bottom) continue;
+    if (!p.shown || y < p.top || y > p.bottom) continue;
     SideEntry value;
     if (walked_value(p, side_a, y, value)) return value;
   }
-  return side_a ? band.at_start[y].a : band.at_start[y].b;
+  return side_a ? state.at_start[y].a : state.at_start[y].b;
 }
 
 // Polygon i, not monotone: its edges walked into rows of its own, the rows they
 // leave taken as the polygons before it leave them, then its spans.
 // Out of line: few polygons are not monotone.
-[[gnu::noinline]] void draw_walked(const DrawnPolygon* polygons, int i, Band& band, std::uint8_t* destination,
+[[gnu::noinline]] void draw_walked(const DrawnPolygon* polygons, int i, FromLast& state, std::uint8_t* destination,
                                    const SeenPixels* seen) {
   const DrawnPolygon& polygon = polygons[i];
-  const int top = polygon.top > band.first_row ? polygon.top : band.first_row;
-  const int bottom = polygon.bottom < band.last_row ? polygon.bottom : band.last_row;
+  const int top = polygon.top, bottom = polygon.bottom;
   SideRow rows[LAST_ROW + 1];
   std::uint8_t own[LAST_ROW + 1] = {};  // the sides its own edges write
   const int n = polygon.corner_count;
@@ -272,35 +265,31 @@ SideEntry earlier_value(const DrawnPolygon* polygons, int i, const Band& band, b
   }
   const bool by_columns = seen != nullptr && seen->few_columns;
   for (int y = top; y <= bottom; ++y) {
-    if ((own[y] & SIDE_A_FINAL) == 0) rows[y].a = earlier_value(polygons, i, band, true, y);
-    if ((own[y] & SIDE_B_FINAL) == 0) rows[y].b = earlier_value(polygons, i, band, false, y);
-    const auto newly = static_cast<std::uint8_t>(own[y] & ~band.final_sides[y]);
+    if ((own[y] & SIDE_A_FINAL) == 0) rows[y].a = earlier_value(polygons, i, state, true, y);
+    if ((own[y] & SIDE_B_FINAL) == 0) rows[y].b = earlier_value(polygons, i, state, false, y);
+    const auto newly = static_cast<std::uint8_t>(own[y] & ~state.final_sides[y]);
     if (newly & SIDE_A_FINAL) side_tables[y].a = rows[y].a;
     if (newly & SIDE_B_FINAL) side_tables[y].b = rows[y].b;
-    mark_final(band, y, own[y]);
+    mark_final(state, y, own[y]);
     if (seen == nullptr || seen->row[y])
-      fill_open_row(destination + y * FRAME_WIDTH, rows[y].a, rows[y].b, seen, by_columns, band.covered[y]);
+      fill_open_row(destination + y * FRAME_WIDTH, rows[y].a, rows[y].b, seen, by_columns, state.covered[y]);
   }
 }
 
 }  // namespace
 
-void draw_band_from_last(const DrawnPolygon* polygons, int count, int first_row, int last_row,
-                         std::uint8_t* destination, const SeenPixels* seen) {
-  Band band;
-  band.first_row = first_row;
-  band.last_row = last_row;
-  std::memcpy(&band.at_start[first_row], &side_tables[first_row],
-              sizeof(SideRow) * static_cast<std::size_t>(last_row - first_row + 1));
-  for (int y = first_row; y <= last_row; ++y) band.open_sides[y >> 6] |= std::uint64_t{1} << (y & 63);
+void draw_from_last(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen) {
+  FromLast state;
+  std::memcpy(state.at_start, side_tables, sizeof state.at_start);
+  for (int y = 0; y <= LAST_ROW; ++y) state.open_sides[y >> 6] |= std::uint64_t{1} << (y & 63);
   for (int i = count - 1; i >= 0; --i) {
     const DrawnPolygon& p = polygons[i];
-    if (!writes_band(p, band)) continue;
+    if (!p.shown) continue;
     const EdgePlan& plan = edge_plan(p);
     if (plan.monotone)
-      draw_monotone(p, plan, band, destination, seen);
+      draw_monotone(p, plan, state, destination, seen);
     else
-      draw_walked(polygons, i, band, destination, seen);
+      draw_walked(polygons, i, state, destination, seen);
   }
 }
 

@@ -9,9 +9,7 @@
 
 namespace quib {
 
-// Rows first_row..last_row of the list: the same pixels and side tables as drawing
-// the polygons one after the other.
-void draw_band_from_last(const DrawnPolygon* polygons, int count, int first_row, int last_row,
-                         std::uint8_t* destination, const SeenPixels* seen);
+// The same pixels and side tables as drawing the polygons one after the other.
+void draw_from_last(const DrawnPolygon* polygons, int count, std::uint8_t* destination, const SeenPixels* seen);
 
 }  // namespace quib

@@ -142,6 +142,18 @@ void blend_feedback() {
   }
 }
 
+void blend_feedback_plain() {
+  std::uint8_t* screen = pc::video_memory();
+  for (int r = FIRST_ROW; r <= LAST_ROW; ++r)
+    for (int d = 0; d < 80; ++d) {
+      const int o = r * FRAME_WIDTH + 4 * d;
+      const std::uint32_t v =
+          average_packed(load32_at(back_buffer, wobbled_offset(r, d)), load_packed(work_buffer + o - SMEAR_OFFSET));
+      store_packed(work_buffer + o, v);
+      store_packed(screen + o, v);
+    }
+}
+
 void scene1_copy_back() {
   // Rows 190 and 191 are shown but not copied back.
   std::memcpy(back_buffer + COPY_START, work_buffer + COPY_START, COPY_BYTES);

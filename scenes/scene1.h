@@ -16,6 +16,9 @@ void blend_feedback();                     // the wobbled back_buffer averaged w
 void scene1_copy_back();                   // the shown rows become the next frame's back_buffer
 void scene1_advance(std::uint16_t steps);  // animation, closing zoom and wraps
 
+// blend_feedback one 4-pixel group at a time: the plain form its lanes must equal.
+void blend_feedback_plain();
+
 // One whole frame, key poll to angle wrap; true when cue 4 ends the scene.
 bool scene1_frame();
 // What scene 2 needs: caption state reset, zoom 0, the ramp palette, the centre.

@@ -18,11 +18,10 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "program/show_events.h"
 #include "program/frame_clock.h"
+#include "program/show_events.h"
 #include "render3d/object_renderer.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -197,22 +196,34 @@ void scene2_compose() {
     for (int k = 1; k < LANE_PIXELS; ++k) follow = follow && columns[k] == columns[0] + k;
     consecutive[g] = follow;
   }
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=, &consecutive](int first, int last) {
-    for (int r = first; r <= last; ++r) {
-      const std::uint16_t row = zoom_y_table[r];
-      if (row >= first_inside && row <= last_inside) {
-        const std::uint8_t* source = picture + row + PICTURE_SHIFT;
-        compose_row(r, screen, [source, &consecutive](int x) {
-          return consecutive[x / LANE_PIXELS] ? load_lanes(source + zoom_x_table[x])
-                                              : gather_lanes(source, zoom_x_table + x);
-        });
-      } else {
-        std::uint8_t pixels[FRAME_WIDTH];
-        guarded_zoomed_row(row, pixels);
-        compose_row(r, screen, [&pixels](int x) { return load_lanes(pixels + x); });
-      }
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    const std::uint16_t row = zoom_y_table[r];
+    if (row >= first_inside && row <= last_inside) {
+      const std::uint8_t* source = picture + row + PICTURE_SHIFT;
+      compose_row(r, screen, [source, &consecutive](int x) {
+        return consecutive[x / LANE_PIXELS] ? load_lanes(source + zoom_x_table[x])
+                                            : gather_lanes(source, zoom_x_table + x);
+      });
+    } else {
+      std::uint8_t pixels[FRAME_WIDTH];
+      guarded_zoomed_row(row, pixels);
+      compose_row(r, screen, [&pixels](int x) { return load_lanes(pixels + x); });
     }
-  });
+  }
+}
+
+void scene2_compose_plain() {
+  std::uint8_t* screen = pc::video_memory();
+  for (int r = 0; r < FRAME_HEIGHT; ++r) {
+    std::uint8_t pixels[FRAME_WIDTH];
+    guarded_zoomed_row(zoom_y_table[r], pixels);
+    for (int x = 0; x < FRAME_WIDTH; x += 4) {
+      const int o = r * FRAME_WIDTH + x;
+      const std::uint32_t w = average_packed(load_packed(pixels + x), load_packed(back_buffer + o));
+      store_packed(back_buffer + o, w);
+      store_packed(screen + o, w);
+    }
+  }
 }
 
 bool scene2_frame() {

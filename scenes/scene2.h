@@ -18,6 +18,9 @@ void scene2_title_zoom(std::uint16_t steps);
 void scene2_title_mapping();
 void scene2_title_caption();
 void scene2_compose();  // picture through the mapping, averaged into back_buffer and the screen
+// The same one pixel's source and one 4-pixel word at a time: what the lanes and the
+// whole-group reads must equal.
+void scene2_compose_plain();
 
 // One whole frame, step count to the object's turn (turn_object); true when cue 7 ends the scene.
 bool scene2_frame();

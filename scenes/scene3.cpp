@@ -14,12 +14,11 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "program/show_events.h"
 #include "program/frame_clock.h"
+#include "program/show_events.h"
 #include "render3d/meshes.h"
 #include "render3d/object_renderer.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -246,14 +245,24 @@ void refraction_view() {
   m.wobble_row_wave_step = RELAXED_WAVE_STEP;
 
   std::uint8_t* screen = pc::video_memory();
-  for_bands(2, FRAME_HEIGHT - 1, ROWS_PER_BAND, [=](int first, int last) {
-    for (int r = first; r <= last; ++r) {
-      const std::uint8_t* feedback = work_buffer + r * FRAME_WIDTH;
-      std::uint8_t* out = screen + r * FRAME_WIDTH;
-      for (int x = 0; x < FRAME_WIDTH; x += LANE_PIXELS)
-        store_lanes(out + x, refracted_lanes(module_memory, feedback, refraction_rows[r], x));
+  for (int r = 2; r < FRAME_HEIGHT; ++r) {
+    const std::uint8_t* feedback = work_buffer + r * FRAME_WIDTH;
+    std::uint8_t* out = screen + r * FRAME_WIDTH;
+    for (int x = 0; x < FRAME_WIDTH; x += LANE_PIXELS)
+      store_lanes(out + x, refracted_lanes(module_memory, feedback, refraction_rows[r], x));
+  }
+}
+
+void refraction_screen_plain() {
+  std::uint8_t* const screen = pc::video_memory();
+  for (int r = 2; r < FRAME_HEIGHT; ++r) {
+    const std::uint8_t* feedback = work_buffer + r * FRAME_WIDTH;
+    const int row_start = refraction_rows[r] * FRAME_WIDTH + PICTURE_SHIFT;
+    for (int x = 0; x < FRAME_WIDTH; x += 4) {
+      const std::uint32_t s = refracted_word(module_segment, feedback + x, refraction_columns + x, row_start);
+      store_packed(screen + r * FRAME_WIDTH + x, average_packed(average_packed(s, load_packed(feedback + x)), s));
     }
-  });
+  }
 }
 
 void scene3_show() {

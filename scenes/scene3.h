@@ -21,6 +21,14 @@ void scene3_show();                           // the screen, by state
 void refraction_view();                       // states 4 and 5: the picture under the feedback
 void scene3_flash_divisor();
 
+// feedback_filter one group at a time, row by row: the plain form its lanes and its
+// chains over threads must equal.
+void feedback_filter_plain();
+// The screen rows (2..199) that refraction_view last drew, again from the same
+// module memory, feedback and mapping, one 4-pixel word at a time: the plain form
+// its lanes must equal.
+void refraction_screen_plain();
+
 // One whole frame, step count to the divisor; true when song_order 30 ends the scene.
 bool scene3_frame();
 // What scene 4 needs: its zoom and wave steps, centre and depth, the new texture,

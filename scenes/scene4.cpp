@@ -16,12 +16,11 @@
 #include "core/vga_output.h"
 #include "core/word16.h"
 #include "music/music.h"
-#include "program/show_events.h"
 #include "program/frame_clock.h"
+#include "program/show_events.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -53,16 +52,18 @@ int zoomed(int distance) { return mul16(BACKGROUND_FACTOR, static_cast<std::int1
 
 void scene4_advance() {
   MainData& m = main_data;
-  // 1: the steps read in the previous frame (scene 3's on the first frame).
+  // The angles move by the steps read in the previous frame (scene 3's on the first
+  // frame).
   const std::uint16_t n = m.frame_steps;
   m.spin_angle = advance_angle(m.spin_angle, m.spin_speed, n);
   m.map_angle = advance_angle(m.map_angle, 4, n);
   m.bob_phase = advance_angle(m.bob_phase, 6, n);
-  // 2
+  // The bob follows its phase.
   m.bob_height = bob_height_of(m.bob_phase);
-  // 3: the roll. The view snaps from the fixed tilt to wherever spin_angle has got.
+  // The roll: the view snaps from the fixed tilt to wherever spin_angle has got.
   if (song_order >= ROLL_ORDER) m.tilt_angle = m.spin_angle;
-  // 4: at most once a frame, so a faster machine accelerates more, up to the reserve.
+  // The acceleration: at most once a frame, so a faster machine accelerates more, up
+  // to the reserve.
   if (song_order >= ACCEL_ORDER && song_row >= ACCEL_ROW && m.accel_reserve >= ACCEL_COST) {
     m.accel_reserve = static_cast<std::uint16_t>(m.accel_reserve - ACCEL_COST);
     m.spin_speed = add16(m.spin_speed, 2);
@@ -104,14 +105,21 @@ void scene4_background_mapping() {
 // Every pixel becomes the average of itself (the previous frame, landscape included)
 // and the mapped picture, four pixels per word.
 void scene4_background_pass() {
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [](int first, int last) {
-    for (int row = first; row <= last; ++row) {
-      const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
-      std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
-      for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS)
-        store_lanes(line + col, average_packed(load_lanes(line + col), gather_lanes(source, background_x + col)));
-    }
-  });
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += LANE_PIXELS)
+      store_lanes(line + col, average_packed(load_lanes(line + col), gather_lanes(source, background_x + col)));
+  }
+}
+
+void scene4_background_pass_plain() {
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    const std::uint8_t* source = picture + background_y[row] + PICTURE_SHIFT;
+    std::uint8_t* line = back_buffer + row * FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; col += 4)
+      store_packed(line + col, average_packed(load_packed(line + col), gather_packed(source, background_x + col)));
+  }
 }
 
 void scene4_show() {
@@ -121,14 +129,14 @@ void scene4_show() {
 }
 
 bool scene4_frame() {
-  scene4_advance();             // 1-4
-  scene4_landscape();           // 5-6
-  scene4_read_steps();          // 7
-  scene4_background_mapping();  // 8
-  scene4_background_pass();     // 9
-  draw_landscape_quads();       // 10
-  scene4_show();                // 11
-  // 12: tested after showing, so the last frame of the scene is complete on screen.
+  scene4_advance();
+  scene4_landscape();
+  scene4_read_steps();
+  scene4_background_mapping();
+  scene4_background_pass();
+  draw_landscape_quads();
+  scene4_show();
+  // Tested after showing, so the last frame of the scene is complete on screen.
   return song_order == LAST_ORDER;
 }
 

@@ -14,6 +14,10 @@ void scene4_background_mapping();  // the column and row tables of the backgroun
 void scene4_background_pass();     // the mapped picture averaged into back_buffer
 void scene4_show();                // the retrace wait and the copy of back_buffer to the screen
 
+// scene4_background_pass one 4-pixel word at a time: the plain form its lanes must
+// equal.
+void scene4_background_pass_plain();
+
 // One whole frame; true when song_order 38 ends the scene (after showing).
 bool scene4_frame();
 // What scene 5 needs: its angles, its scale depth, caption cell 0, last_order.

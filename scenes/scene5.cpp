@@ -16,9 +16,9 @@
 #include "fx2d/captions.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "program/frame_clock.h"
 #include "program/show_events.h"
 #include "program/shutdown.h"
-#include "program/frame_clock.h"
 #include "render3d/landscape.h"
 #include "render3d/landscape_motion.h"
 #include "scenes/scenes.h"
@@ -115,18 +115,18 @@ void fade_palette(int level) {
 
 void scene5_frame() {
   MainData& m = main_data;
-  // Step 6's factor is known before the frame is drawn: song_row changes only inside
-  // platform calls, and steps 1-5 make none. So the landscape's spans are filled only
-  // where the mosaic reads back_buffer.
+  // The mosaic's factor is known before the frame is drawn: song_row changes only
+  // inside platform calls, and drawing makes none. So the landscape's spans are
+  // filled only where the mosaic reads back_buffer.
   const std::int16_t factor = mosaic_factor(song_row);
   mosaic_seen_pixels(factor, seen_by_mosaic);
-  scene5_landscape();                            // 1-2
-  scene5_compose(&seen_by_mosaic);               // 3-4
-  const bool song_went_back = scene5_caption();  // 5: pixelated with everything else
-  m.zoom_factor = factor;                        // 6
-  mosaic_present(m.zoom_factor);                 // 7
-  scene5_advance(read_elapsed_steps());          // 8
-  // 9: the fade over the last 16 rows, then the end; the screen keeps this frame's
+  scene5_landscape();
+  scene5_compose(&seen_by_mosaic);
+  const bool song_went_back = scene5_caption();  // pixelated with everything else
+  m.zoom_factor = factor;
+  mosaic_present(m.zoom_factor);
+  scene5_advance(read_elapsed_steps());
+  // The fade over the last 16 rows, then the end; the screen keeps this frame's
   // mosaic until the mode change.
   if (song_order == LAST_ORDER) {
     if (song_row >= FADE_ROW) fade_palette(LAST_ROW - song_row);

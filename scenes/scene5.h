@@ -24,6 +24,9 @@ std::int16_t mosaic_factor(std::uint16_t song_row);
 // work_buffer through the zoom by f onto the screen: the screen gets that, through
 // the two zooms composed into one (work_buffer is never shown, so it is not written).
 void mosaic_present(std::int16_t f);
+// The same without the retrace wait, the two zooms taken pixel by pixel: what the
+// composed tables, the copied run, the repeated rows and the lanes must equal.
+void mosaic_present_plain(std::int16_t f);
 // The pixels of back_buffer that mosaic_present(f) reads.
 void mosaic_seen_pixels(std::int16_t f, SeenPixels& seen);
 void scene5_advance(std::uint16_t steps);  // the turntable, the reflection and the bob

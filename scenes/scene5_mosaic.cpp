@@ -12,7 +12,6 @@
 #include "core/word16.h"
 #include "platform/platform.h"
 #include "scenes/scene5.h"
-#include "sharing/work_share.h"
 
 namespace quib {
 
@@ -91,32 +90,44 @@ void mosaic_present(std::int16_t f) {
   const ConsecutiveRun run = consecutive_columns(t);
   wait_next_retrace();
   std::uint8_t* const screen = pc::video_memory();
-  for_bands(0, FRAME_HEIGHT - 1, ROWS_PER_BAND, [&](int first, int last) {
-    for (int row = first; row <= last; ++row) {
-      std::uint8_t* out = screen + row * FRAME_WIDTH;
-      if (row > first && t.y[row] == t.y[row - 1]) {
-        // A row of the same block: the same source row, so the same pixels.
-        std::memcpy(out, out - FRAME_WIDTH, FRAME_WIDTH);
-        continue;
-      }
-      const std::uint8_t* line = back_buffer + t.y[row];
-      // Groups of columns from `from` up to `to`, the last one ending at `to` or
-      // past it (into the copied run, with the same pixels).
-      const auto gather = [&](int from, int to) {
-        for (int col = from; col < to; col += LANE_PIXELS) {
-          const int group = col < FRAME_WIDTH - LANE_PIXELS ? col : FRAME_WIDTH - LANE_PIXELS;
-          store_lanes(out + group, gather_lanes(line, t.x + group));
-        }
-      };
-      if (run.count < COPIED_RUN) {
-        gather(0, FRAME_WIDTH);
-        continue;
-      }
-      std::memcpy(out + run.first, line + t.x[run.first], static_cast<std::size_t>(run.count));
-      gather(0, run.first);
-      gather(run.first + run.count, FRAME_WIDTH);
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    std::uint8_t* out = screen + row * FRAME_WIDTH;
+    if (row > 0 && t.y[row] == t.y[row - 1]) {
+      // A row of the same block: the same source row, so the same pixels.
+      std::memcpy(out, out - FRAME_WIDTH, FRAME_WIDTH);
+      continue;
     }
-  });
+    const std::uint8_t* line = back_buffer + t.y[row];
+    // Groups of columns from `from` up to `to`, the last one ending at `to` or
+    // past it (into the copied run, with the same pixels).
+    const auto gather = [&](int from, int to) {
+      for (int col = from; col < to; col += LANE_PIXELS) {
+        const int group = col < FRAME_WIDTH - LANE_PIXELS ? col : FRAME_WIDTH - LANE_PIXELS;
+        store_lanes(out + group, gather_lanes(line, t.x + group));
+      }
+    };
+    if (run.count < COPIED_RUN) {
+      gather(0, FRAME_WIDTH);
+      continue;
+    }
+    std::memcpy(out + run.first, line + t.x[run.first], static_cast<std::size_t>(run.count));
+    gather(0, run.first);
+    gather(run.first + run.count, FRAME_WIDTH);
+  }
+}
+
+void mosaic_present_plain(std::int16_t f) {
+  const auto g = static_cast<std::int16_t>(16384 / f);
+  ZoomTables by_f, by_g;
+  build_zoom_tables(by_f, f);
+  build_zoom_tables(by_g, g);
+  std::uint8_t* const screen = pc::video_memory();
+  for (int row = 0; row < FRAME_HEIGHT; ++row) {
+    // The pixel the zoom by f reads of the zoom by g's frame, and what that one read.
+    const int middle_row = by_f.y[row] / FRAME_WIDTH;
+    for (int col = 0; col < FRAME_WIDTH; ++col)
+      screen[row * FRAME_WIDTH + col] = back_buffer[by_g.y[middle_row] + by_g.x[by_f.x[col]]];
+  }
 }
 
 }  // namespace quib

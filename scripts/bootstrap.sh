@@ -15,7 +15,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsoxr-dev libpng-dev libfreetype-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libtbb-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev zlib1g-dev
 )
 test_packages=(
   "${play_packages[@]}"
@@ -109,10 +109,17 @@ case "$command" in
     [ -f "$build-fuzz/CMakeCache.txt" ] || export CC=clang CXX=clang++
     configure "$build-fuzz" -DQUIB_FUZZ=ON -DQUIB_BUILD_TESTS=OFF -DQUIB_BUILD_BENCH=OFF -DQUIB_BUILD_TOOLS=OFF
     unset CC CXX
-    cmake --build "$build-fuzz" -j"$jobs" --target restore_fuzzer
+    cmake --build "$build-fuzz" -j"$jobs" --target restore_fuzzer music_fuzzer
     mkdir -p "$build-fuzz/corpus"
     "$build-fuzz/fuzz/restore_fuzzer" -seed=1 -runs=2000 -artifact_prefix="$build-fuzz/" "$build-fuzz/corpus" 2>&1 |
       tail -n 3
+    # The music player likewise, from the kept corpus (fuzz/music_corpus/, read only:
+    # what the run adds goes to the build folder); about 25 seconds. A module that
+    # fails is written to the build folder, for fuzz/findings/ as NAME.mod.
+    mkdir -p "$build-fuzz/music_corpus"
+    "$build-fuzz/fuzz/music_fuzzer" -seed=1 -runs=10000 -dict="$here/fuzz/music.dict" -max_len=65169 \
+      -artifact_prefix="$build-fuzz/music-" "$build-fuzz/music_corpus" "$here/fuzz/music_corpus" 2>&1 |
+      grep -v -e '^"' -e 'dictionary' | tail -n 4
     # The browser build: the whole show in node, then the page in Chromium, against
     # the same expected outputs.
     build_site "$build-web"

@@ -11,26 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_set_up.h"
 #include "app/seek_plan.h"
-#include "app/show_watch.h"
 #include "app/snapshot_memory.h"
-#include "app/snapshot_taker.h"
 #include "app/start_point.h"
+#include "hosts/fnv1a.h"
 #include "hosts/skip_ahead_host.h"
 #include "hosts/web_host.h"
 #include "hosts/web_page.h"
 #include "pc/machine.h"
-#include "program/show_state.h"
 #include "program/startup.h"
-#include "hosts/fnv1a.h"
 #include "web/show_hashes.h"
 
 namespace {
 
+using quib::app::CARD_BASE;
 using quib::app::StartPoint;
-
-constexpr std::uint16_t CARD_BASE = 0x220;
-constexpr pc::machine_ns KEY_HELD = 100 * pc::NS_PER_MS;
 
 struct PageOptions {
   bool sound = true;
@@ -82,8 +78,7 @@ int run_shot(long long at_ms) {
   const pc::machine_ns at = at_ms * pc::NS_PER_MS;
   ShotHost host(at);
   pc::Machine machine(host, pc::MachineConfig{CARD_BASE, false});
-  machine.schedule_key(at + 1, pc::SCAN_ESC);
-  machine.schedule_key(at + 1 + KEY_HELD, pc::SCAN_ESC | pc::BREAK_BIT);
+  quib::app::press_esc(machine, at + 1);
   const int code = machine.run(&quib::program_entry);
   pc::show_on_page(host.kept);
   pc::save_screenshot_on_page(host.kept);
@@ -95,54 +90,37 @@ int run_shot(long long at_ms) {
 // `memory` before the start point; a seek ends it with a SeekRequest.
 int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<StartPoint>& start,
               quib::app::SnapshotMemory& memory, quib::app::ShowMap& map) {
-  std::unique_ptr<pc::SkipAheadHost> skip;
-  if (start) skip = std::make_unique<pc::SkipAheadHost>(web);
-  pc::Machine machine(skip ? static_cast<pc::Host&>(*skip) : web,
-                      pc::MachineConfig{options.sound ? CARD_BASE : std::uint16_t{0}, false});
-  quib::app::ShowWatch watch(machine);
-  quib::app::SnapshotTaker taker(watch, memory, options.sound, quib::app::SNAPSHOT_NEARBY_EVERY);
+  quib::app::RunSetUp run(web, {options.sound, start, &memory, quib::app::SNAPSHOT_NEARBY_EVERY});
   const auto show_map = [&map] {
     std::vector<double> starts;
     for (const pc::machine_ns t : map.scene_starts()) starts.push_back(static_cast<double>(t) / 1e6);
     pc::page::show_scene_starts(starts);
   };
-  map.watch(watch, show_map);
+  map.watch(run.watch(), show_map);
   map.add_scene_starts(memory.scene_starts());
   show_map();
-  std::optional<quib::app::ShowSnapshot> resume_from;
-  if (start) resume_from = memory.before(*start);
-  if (resume_from) {
-    quib::set_resume_hook([&] {
-      const int scene = quib::app::put_back(*resume_from, machine);
-      if (scene != 0) taker.resumed_from(*resume_from);
-      return scene;
-    });
-  }
-  bool joined = !skip;
-  bool first_reported = false;
-  if (skip) {
+  if (pc::SkipAheadHost* skip = run.skip_ahead()) {
     pc::page::status("joining at " + start->text() + " ...");
     skip->while_unseen = [&web](pc::Machine& m) { web.while_unseen(m); };
-    quib::app::watch_for_start(watch, *start, [&] {
-      skip->reach(machine, [&] {
-        joined = true;
-        pc::page::status("");
-      });
-    });
   }
+  bool joined = false;
+  run.on_join([&] {
+    joined = true;
+    if (start) pc::page::status("");
+  });
   // The first frame shown, by retrace and hash, for the tests (the desktop build's
   // tests/expected/frames.txt has every retrace's).
+  bool first_reported = false;
   web.on_show = [&](const pc::Snapshot& s) {
     if (first_reported || !joined) return;
     first_reported = true;
     const std::uint64_t h = quib::fnv1a(s.dac.data(), s.dac.size(), quib::fnv1a(s.pixels.data(), s.pixels.size()));
     pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + quib::hash_hex(h) +
-                                        "\",\"resumed\":" + (resume_from ? "true" : "false") + "}");
+                                        "\",\"resumed\":" + (run.resumed() ? "true" : "false") + "}");
   };
-  const int code = machine.run(&quib::program_entry);
-  quib::set_resume_hook(nullptr);
-  pc::page::report("end", "{\"code\":" + std::to_string(code) + ",\"machine_ms\":" +
-                              std::to_string(machine.now() / pc::NS_PER_MS) + "}");
+  const int code = run.run();
+  pc::page::report("end", "{\"code\":" + std::to_string(code) +
+                              ",\"machine_ms\":" + std::to_string(run.machine().now() / pc::NS_PER_MS) + "}");
   return code;
 }
 
@@ -159,7 +137,6 @@ int play(const PageOptions& options) {
       return code;
     } catch (const pc::SeekRequest& seek) {
       web.on_show = nullptr;  // it saw the ended run's variables
-      quib::set_resume_hook(nullptr);
       start = map.target(seek);
       web.begin_again();
     }

@@ -99,7 +99,7 @@ SoundDifference difference_from_the_end(const std::vector<std::int16_t>& full,
   return d;
 }
 
-TEST(StartAt, FromTheSnapshotCacheEveryFrameIsTheSameAndTheSoundTheFullRunsOwn) {
+TEST(StartAt, FromTheSnapshotCacheEveryFrameAndSampleIsTheSameAndTheSoundTheFullRunsToARounding) {
   ScratchFolder dir("cached-start");
   ScratchFolder cache("snapshot-cache");
   // A whole run fills the cache.
@@ -117,15 +117,15 @@ TEST(StartAt, FromTheSnapshotCacheEveryFrameIsTheSameAndTheSoundTheFullRunsOwn) 
     const auto from_power_on = saved_frames(dir.path() / "power-on");
     ASSERT_FALSE(from_power_on.empty());
     EXPECT_TRUE(saved_frames(dir.path() / "cached") == from_power_on);
-    // From power-on the resampler's stream is the full run's own: the same samples.
-    // From a snapshot it starts afresh on the same sample grid, primed with the
-    // sound from the snapshot to the join: a rounding apart in a few samples.
+    // Every join restarts the resampler on the full run's sample grid, primed with
+    // the sound just before the join: from power-on or from the cache the same
+    // samples, and the full run's to a rounding in a few of them.
     const std::vector<std::int16_t> a = wav_samples(dir / "a.wav"), b = wav_samples(dir / "b.wav");
-    ASSERT_TRUE(!a.empty() && a.size() == b.size() && a.size() < full.size());
-    EXPECT_EQ(difference_from_the_end(full, a).samples_differing, 0u);
-    const SoundDifference cached = difference_from_the_end(full, b);
-    EXPECT_LE(cached.largest, 1);
-    EXPECT_LT(cached.samples_differing, b.size() / 200);
+    ASSERT_TRUE(!a.empty() && a.size() < full.size());
+    EXPECT_TRUE(a == b);
+    const SoundDifference off = difference_from_the_end(full, a);
+    EXPECT_LE(off.largest, 1);
+    EXPECT_LT(off.samples_differing, a.size() / 200);
     std::filesystem::remove_all(dir.path() / "power-on");
     std::filesystem::remove_all(dir.path() / "cached");
   }

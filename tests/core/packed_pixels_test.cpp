@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quib {
 namespace {
 
@@ -43,6 +45,41 @@ TEST(AveragePacked, LanesAverageEachWordAsAWordAlone) {
   }
   store_lanes(got, average_packed(load_lanes(a), load_lanes(b)));
   for (int w = 0; w < 4; ++w) EXPECT_EQ(load_packed(got + 4 * w), average_packed(words[w].a, words[w].b)) << w;
+}
+
+// The lane forms against the word forms beside them (their plain forms), on random
+// words, on words of edge bytes (0, 127, 128, 255: carries out of every pixel), and
+// with each of the four lanes holding something different.
+TEST(PackedLanes, EveryLaneIsItsWordAlone) {
+  std::mt19937 random(11);
+  constexpr std::uint8_t EDGES[] = {0, 1, 127, 128, 254, 255};
+  for (int k = 0; k < 2000; ++k) {
+    std::uint8_t a[LANE_PIXELS], b[LANE_PIXELS], got[LANE_PIXELS];
+    for (int i = 0; i < LANE_PIXELS; ++i) {
+      a[i] = k % 2 ? static_cast<std::uint8_t>(random()) : EDGES[random() % 6];
+      b[i] = k % 2 ? static_cast<std::uint8_t>(random()) : EDGES[random() % 6];
+    }
+    store_lanes(got, average_packed(load_lanes(a), load_lanes(b)));
+    for (int w = 0; w < 4; ++w)
+      ASSERT_EQ(load_packed(got + 4 * w), average_packed(load_packed(a + 4 * w), load_packed(b + 4 * w)))
+          << k << "," << w;
+  }
+}
+
+// A gather reads each pixel through its own column, the first in the low byte and
+// lane 0, whatever the columns (repeated, falling, far apart).
+TEST(PackedLanes, GatherReadsEachPixelThroughItsColumn) {
+  std::mt19937 random(13);
+  std::uint8_t source[1024];
+  for (std::uint8_t& p : source) p = static_cast<std::uint8_t>(random());
+  for (int k = 0; k < 500; ++k) {
+    std::int16_t columns[LANE_PIXELS];
+    for (std::int16_t& c : columns) c = static_cast<std::int16_t>(random() % 1024);
+    std::uint8_t got[LANE_PIXELS];
+    store_lanes(got, gather_lanes(source, columns));
+    for (int i = 0; i < LANE_PIXELS; ++i) ASSERT_EQ(got[i], source[columns[i]]) << k << "," << i;
+    for (int w = 0; w < 4; ++w) ASSERT_EQ(gather_packed(source, columns + 4 * w), load_packed(got + 4 * w)) << k;
+  }
 }
 
 }  // namespace

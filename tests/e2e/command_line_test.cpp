@@ -98,6 +98,11 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--headless --record-fps 60", "--record-fps go with --record FILE"},
       {"--frame-blend yes", "--frame-blend takes on or off, not 'yes'"},
       {"--frames /tmp", "need an offline run"},
+      // The options of one kind of run, named together in the order --help lists them.
+      {"--esc-at 100", "--frames, --esc-at and --timeline need an offline run: add --headless or --record"},
+      {"--headless --lossless", "--lossless, --record-size and --record-fps go with --record FILE"},
+      {"--no-sound --wav x.wav", "--wav records the sound card, which --no-sound removes"},
+      {"--screenshot-at 100", "--screenshot-at needs a value"},
       {"--headless --wav ''", "--wav takes a file name, not ''"},
       {"--wav ''", "--wav takes a file name, not ''"},
       {"--headless --timeline ''", "--timeline takes a file name"},

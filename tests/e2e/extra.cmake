@@ -14,3 +14,7 @@ if(TARGET quib_man_page)
   add_dependencies(${target} quib_man_page)
   target_compile_definitions(${target} PRIVATE QUIB_MAN_PAGE="${CMAKE_BINARY_DIR}/packaging/quib.6")
 endif()
+
+# The bash completion that packaging/ makes from --help.
+add_dependencies(${target} quib_completion)
+target_compile_definitions(${target} PRIVATE QUIB_COMPLETION="${CMAKE_BINARY_DIR}/packaging/quib.bash-completion")

@@ -1,7 +1,7 @@
 #include "tests/e2e/headless_outputs.h"
 
-#include "tests/e2e/expected_outputs.h"
 #include "hosts/fnv1a.h"
+#include "tests/e2e/expected_outputs.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
@@ -11,8 +11,8 @@ HeadlessOutputs run_headless_show() {
   constexpr std::size_t STEREO_FRAME = 4;  // two 16-bit samples
   ScratchFolder dir("headless-outputs");
   HeadlessOutputs outputs;
-  const CommandResult r = run_command("QUIB_THREADS=1 " + quib() + " --headless --timeline " + dir / "t.jsonl" +
-                                      " --wav " + dir / "s.wav" + " 2>&1");
+  const CommandResult r =
+      run_command(quib() + " --headless --timeline " + dir / "t.jsonl" + " --wav " + dir / "s.wav" + " 2>&1");
   outputs.exit_code = r.exit_code;
   outputs.said = r.out;
   outputs.timeline = read_text(dir.path() / "t.jsonl");

@@ -1,5 +1,5 @@
-// The files `quib --headless --timeline FILE --wav FILE` writes for the whole show
-// on one thread, hashed as tests/expected/ keeps them.
+// The files `quib --headless --timeline FILE --wav FILE` writes for the whole show,
+// hashed as tests/expected/ keeps them.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The manual page is made from --help at build time, with the sections of
 // packaging/quib.6.extra: `man` shows the sections a manual page keeps, in their
-// usual order, every option --help names as an entry under OPTIONS, every
-// environment variable the program reads under ENVIRONMENT, and the version.
+// usual order, every option --help names as an entry under OPTIONS with the text
+// --help gives it, every environment variable the program reads under ENVIRONMENT, and the version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +72,57 @@ std::set<std::string> options_of(const std::string& help) {
   return options;
 }
 
+// Runs of spaces and line breaks as one space, none at either end: a text as the
+// page and --help each break it into lines.
+std::string one_line(const std::string& text) {
+  std::string joined;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space)
+      joined += c;
+    else if (!joined.empty() && joined.back() != ' ')
+      joined += ' ';
+  }
+  if (!joined.empty() && joined.back() == ' ') joined.pop_back();
+  return joined;
+}
+
+struct HelpEntry {
+  std::string option;  // as its column names it: "--record FILE"
+  std::string text;
+};
+
+// The options --help lists under "Options:", each with its text on one line: an
+// entry begins with "  -", its name up to two spaces, and runs on over the more
+// deeply indented lines that follow.
+std::vector<HelpEntry> help_entries(const std::string& help) {
+  std::vector<HelpEntry> entries;
+  std::istringstream lines(help.substr(help.find("\nOptions:\n") + 1));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) == 0) {
+      const std::size_t end = line.find("  ", 2);
+      entries.push_back({line.substr(2, end - 2), end == std::string::npos ? "" : line.substr(end)});
+    } else if (!entries.empty() && line.rfind("   ", 0) == 0) {
+      entries.back().text += "\n" + line;
+    }
+  }
+  for (HelpEntry& entry : entries) entry.text = one_line(entry.text);
+  return entries;
+}
+
+// The text of the page's entry for `tag`, to the blank line after it, on one
+// line; nothing when there is no such entry. A tag narrower than the entries'
+// indent has the text on its own line.
+std::string entry_text(const std::string& text, const std::string& tag) {
+  for (std::size_t at = text.find("\n       " + tag); at != std::string::npos;
+       at = text.find("\n       " + tag, at + 1)) {
+    const std::size_t start = at + 8 + tag.size();
+    if (start < text.size() && (text[start] == ' ' || text[start] == '\n'))
+      return one_line(text.substr(start, text.find("\n\n", start) - start));
+  }
+  return {};
+}
+
 TEST(ManualPage, HasTheSectionsOfAManualPageInTheirOrder) {
   ASSERT_FALSE(shown_page().empty());
   const std::vector<std::string> expected = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "KEYS",     "OPTIONS",
@@ -92,12 +143,23 @@ TEST(ManualPage, ListsEveryOptionOfHelpUnderOptions) {
   EXPECT_NE(shown_page().find(first_line), std::string::npos) << first_line;
 }
 
+TEST(ManualPage, GivesEveryOptionTheTextOfHelp) {
+  const auto help = run_command(quib() + " --help");
+  const std::vector<HelpEntry> entries = help_entries(help.out);
+  EXPECT_EQ(entries.size(), options_of(help.out.substr(help.out.find("\nOptions:\n"))).size());
+  const std::string listed = section(shown_page(), "OPTIONS");
+  for (const HelpEntry& entry : entries) {
+    EXPECT_FALSE(entry.text.empty()) << entry.option;
+    EXPECT_EQ(entry_text(listed, entry.option), entry.text) << entry.option;
+  }
+}
+
 // Every variable that the program's own code asks the environment for, and the
 // ones SDL reads for it, is described.
 TEST(ManualPage, DescribesEveryEnvironmentVariableTheProgramReads) {
   std::set<std::string> variables = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
   const std::string call = "getenv(\"";
-  for (const char* folder : {"app", "platform", "sharing"}) {
+  for (const char* folder : {"app", "platform"}) {
     for (const auto& file :
          std::filesystem::recursive_directory_iterator(std::string(QUIB_SOURCE_DIR) + "/" + folder)) {
       if (file.path().extension() != ".cpp") continue;
@@ -109,7 +171,7 @@ TEST(ManualPage, DescribesEveryEnvironmentVariableTheProgramReads) {
       }
     }
   }
-  EXPECT_GE(variables.size(), 5u);  // QUIB_THREADS, XDG_CACHE_HOME and HOME among them
+  EXPECT_GE(variables.size(), 4u);  // XDG_CACHE_HOME and HOME among them
   const std::string described = section(shown_page(), "ENVIRONMENT");
   for (const auto& name : variables) EXPECT_NE(described.find(name), std::string::npos) << name;
 }

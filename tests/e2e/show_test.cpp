@@ -1,7 +1,6 @@
-// The whole show offline against what tests/expected/ holds, made on one thread with
-// the card (its README says how): every frame and the chip's output when the frame's
-// work is shared over threads, every frame and the timing without the card, the
-// timeline and the WAV file of `quib --headless`. Each test runs the show at most
+// The whole show offline against what tests/expected/ holds, made with the card (its
+// README says how): every frame and the chip's output, every frame and the timing
+// without the card, the timeline and the WAV file of `quib --headless`. Each test runs the show at most
 // once; what the expected files say about the show is checked on the files.
 #include <gtest/gtest.h>
 
@@ -51,8 +50,8 @@ TEST(Show, ScenesFollowTheMusicAndTheEndComesInTheLastRow) {
   EXPECT_EQ(expected_hashes().retraces, marks[5].frame);
 }
 
-TEST(Show, SharedOverFourThreadsGivesTheExpectedFramesAndChipOutput) {
-  const ShowRun run = run_whole_show({.card = true, .threads = 4, .hash_chip = true});
+TEST(Show, GivesTheExpectedFramesAndChipOutput) {
+  const ShowRun run = run_whole_show({.card = true, .hash_chip = true});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.printed, END_LINE);
   EXPECT_EQ(run.fault, "");

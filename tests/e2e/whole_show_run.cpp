@@ -1,11 +1,10 @@
 #include "tests/e2e/whole_show_run.h"
 
+#include "hosts/fnv1a.h"
 #include "hosts/offline_host.h"
 #include "pc/vga.h"
 #include "program/show_events.h"
 #include "program/startup.h"
-#include "sharing/work_share.h"
-#include "hosts/fnv1a.h"
 
 namespace quib::testing {
 namespace {
@@ -62,12 +61,9 @@ ShowRun run_whole_show(const ShowRunOptions& options) {
   if (options.esc_at >= 0) machine.schedule_key(options.esc_at, pc::SCAN_ESC);
   recording = &run;
   running = &machine;
-  const int threads_before = shared_threads();
-  set_shared_threads(options.threads);
   set_scene_observer(&record_scene_start);
   run.code = machine.run(&program_entry);
   set_scene_observer(nullptr);
-  set_shared_threads(threads_before);
   run.end_time = machine.now();
   run.end_frame = pc::Vga::retraces_begun(run.end_time) - 1;
   if (options.hash_chip) hash_chip_output(machine, chip_output, run);

@@ -13,7 +13,6 @@ namespace quib::testing {
 
 struct ShowRunOptions {
   bool card = true;
-  int threads = 1;             // shared by the frame's work
   bool hash_frames = true;     // one hash per retrace
   bool chain_frames = false;   // also one hash over every frame, as bench_whole_show prints it
   bool hash_chip = false;      // the GF1's raw output, before any resampling

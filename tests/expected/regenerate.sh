@@ -8,4 +8,4 @@ if [ $# -ne 1 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$1" --target quib write_expected_outputs
-QUIB_THREADS=1 "$1/tests/write_expected_outputs" "$here"
+"$1/tests/write_expected_outputs" "$here"

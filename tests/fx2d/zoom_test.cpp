@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "core/frame_buffers.h"
 #include "core/main_data.h"
@@ -60,6 +62,24 @@ TEST_F(ZoomPicture, StartUpViewKeepsItsCentre) {
   EXPECT_EQ(picture[100 * 320 + 162], back_buffer[100 * 320 + 165]);
 }
 
+// The table-driven zoom, four pixels a word, against the plain one that works each
+// pixel's source out from the factor: every factor's sign and size, the clamped
+// columns and rows that wrap past the buffer's 64 KB included.
+TEST_F(ZoomPicture, IsItsPlainFormForEveryFactor) {
+  std::mt19937 random(3);
+  for (int o = 0; o < BUFFER_BYTES; ++o) back_buffer[o] = static_cast<std::uint8_t>(random());
+  std::vector<std::uint8_t> fast(FRAME_BYTES);
+  for (const int f : {-128, -127, -95, -64, -1, 0, 1, 37, 128, 300, -300}) {
+    SCOPED_TRACE(f);
+    build_zoom_tables(static_cast<std::int16_t>(f));
+    zoom_picture();
+    fast.assign(picture, picture + FRAME_BYTES);
+    std::memset(picture, 0, FRAME_BYTES);
+    zoom_picture_plain(static_cast<std::int16_t>(f));
+    EXPECT_EQ(std::memcmp(fast.data(), picture, FRAME_BYTES), 0);
+  }
+}
+
 class Wobble : public ::testing::Test {
  protected:
   void SetUp() override { main_data = MainData{}; }
@@ -98,6 +118,29 @@ TEST_F(Wobble, WaveTermsRunFromMinusEightToSeven) {
     // The column table moves a group by whole rows, the row table a row by pixels.
     EXPECT_EQ(static_cast<std::int16_t>(wobble_col_table[79] - 0), 320 * shift) << value;
     EXPECT_EQ(static_cast<std::int16_t>(wobble_row_table[199] - 0), shift) << value;
+  }
+}
+
+// The tables against the offsets worked out straight from main_data: random scales,
+// origins, phases (also past 255, read as they are by the first entry) and wave
+// steps of both signs.
+TEST_F(Wobble, OffsetsAreTheirPlainForm) {
+  store_table_parts();
+  complete_wave_table();
+  std::mt19937 random(5);
+  MainData& m = main_data;
+  for (int k = 0; k < 40; ++k) {
+    m.wobble_scale = static_cast<std::int16_t>(random());
+    m.wobble_col_origin = static_cast<std::int16_t>(random());
+    m.wobble_row_origin = static_cast<std::int16_t>(random());
+    m.wobble_col_phase = static_cast<std::int16_t>(random() % 320);
+    m.wobble_row_phase = static_cast<std::int16_t>(random() % 320);
+    m.wobble_col_wave_step = static_cast<std::int16_t>(static_cast<int>(random() % 600) - 300);
+    m.wobble_row_wave_step = static_cast<std::int16_t>(static_cast<int>(random() % 600) - 300);
+    build_wobble_tables();
+    for (int r = 0; r < 200; ++r)
+      for (int d = 0; d < 80; ++d)
+        ASSERT_EQ(wobbled_offset(r, d), wobbled_offset_plain(r, d)) << k << ": " << r << "," << d;
   }
 }
 

@@ -97,6 +97,7 @@ class LiveWindowKeys : public ::testing::Test {
 
 TEST_F(LiveWindowKeys, F12SavesTheShownFrameAsA4By3Screenshot) {
   ASSERT_EQ(run_with({key(SDL_SCANCODE_F12, true), key(SDL_SCANCODE_F12, false)}), 0);
+  host_.reset();  // the screenshot is written on a thread of its own, which the host waits for
   const DecodedMedia shot = decode_media("quib-0001.png", true);
   ASSERT_EQ(shot.frames_rgb.size(), 1u);
   EXPECT_EQ(shot.width, 1280);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
+
+#include "hosts/frame_blend.h"
+#include "hosts/snapshot_rgb.h"
 
 namespace pc {
 namespace {
@@ -103,11 +108,101 @@ TEST(SharpScaler, VideoPlanesAreTheBt709OfTheRgbPicture) {
   }
 }
 
+// A screen of random pixels through a random palette: every neighbour differs.
+Snapshot random_screen(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Snapshot s;
+  s.text_mode = false;
+  for (auto& c : s.dac) c = static_cast<std::uint8_t>(random() % 64);
+  for (auto& p : s.pixels) p = static_cast<std::uint8_t>(random());
+  return s;
+}
+
+// Text mode is black whatever the pixels and the palette hold: the snapshot keeps
+// the last graphics frame's bytes.
 TEST(SharpScaler, TextModeIsBlack) {
+  Snapshot text_mode = random_screen(31);
+  text_mode.text_mode = true;
   SharpScaler scaler(1280, 960);
-  const Snapshot text_mode{};
   const auto& rgb = scaler.rgb(text_mode);
   EXPECT_EQ(std::accumulate(rgb.begin(), rgb.end(), 0u), 0u);
+  SharpScaler video(640, 480, SharpScaler::Format::yuv420);
+  std::vector<std::uint8_t> y(640 * 480), u(320 * 240), v(320 * 240);
+  std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {640, 320, 320};
+  video.scale(text_mode, planes, strides);
+  EXPECT_EQ(std::count(y.begin(), y.end(), 16), static_cast<long>(y.size()));  // limited-range black
+  EXPECT_EQ(std::count(u.begin(), u.end(), 128), static_cast<long>(u.size()));
+  EXPECT_EQ(std::count(v.begin(), v.end(), 128), static_cast<long>(v.size()));
+}
+
+// The plain form of the scaler, written out from its definition with the same
+// rounding: each screen row across to the picture's width (one tap copied, more
+// summed and rounded to 8 fraction bits), then each picture row down from the
+// rows it covers, rounded to 8 bits. No shortcuts: no copied rows, no single-tap
+// paths of their own.
+std::vector<std::uint8_t> plain_area_scale(const Snapshot& s, int width, int height) {
+  const auto columns = SharpScaler::area_taps(width, 320);
+  const auto rows = SharpScaler::area_taps(height, 200);
+  std::vector<std::uint32_t> wide(static_cast<std::size_t>(200 * width * 3));
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t sum = 0;
+        for (const auto& tap : columns[static_cast<std::size_t>(x)]) {
+          const std::uint8_t pixel = s.pixels[static_cast<std::size_t>(y * 320 + tap.source)];
+          sum += (dac_to_8bit(s.dac[static_cast<std::size_t>(pixel * 3 + k)]) << 8) * tap.weight;
+        }
+        wide[static_cast<std::size_t>((y * width + x) * 3 + k)] = (sum + 128) / 256;
+      }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width * height * 3));
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < width * 3; ++i) {
+      std::uint32_t sum = 0;
+      for (const auto& tap : rows[static_cast<std::size_t>(y)])
+        sum += wide[static_cast<std::size_t>(tap.source * width * 3 + i)] * tap.weight;
+      out[static_cast<std::size_t>(y * width * 3 + i)] = static_cast<std::uint8_t>((sum + 32768) >> 16);
+    }
+  return out;
+}
+
+// Up by whole and by fractional ratios, down, and 1:1, on a screen where every
+// pixel differs from its neighbours.
+TEST(SharpScaler, IsItsPlainFormAtEverySize) {
+  const Snapshot s = random_screen(37);
+  for (const auto& [width, height] :
+       {std::pair{1280, 960}, {640, 480}, {320, 200}, {1920, 1080}, {100, 70}, {333, 201}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    SharpScaler scaler(width, height);
+    EXPECT_EQ(scaler.rgb(s), plain_area_scale(s, width, height));
+  }
+}
+
+// A screen given through its palette and the same screen given as RGB with 8
+// fraction bits (a blend of one frame) come out the same, in RGB and in YUV.
+TEST(SharpScaler, APaletteScreenIsItsRgbScreen) {
+  const Snapshot s = random_screen(41);
+  FrameBlend blend;
+  blend.add(s, 16'683'350);
+  const std::vector<std::uint16_t> rgb_8_8 = blend.take();
+  for (const auto format : {SharpScaler::Format::rgb24, SharpScaler::Format::yuv420}) {
+    SharpScaler scaler(640, 480, format);
+    std::vector<std::uint8_t> from_palette[3], from_rgb[3];
+    const bool yuv = format == SharpScaler::Format::yuv420;
+    const int strides[3] = {yuv ? 640 : 640 * 3, 320, 320};
+    std::uint8_t* palette_planes[3];
+    std::uint8_t* rgb_planes[3];
+    for (int p = 0; p < 3; ++p) {
+      const std::size_t size = p == 0 ? static_cast<std::size_t>(strides[0]) * 480 : 320u * 240u;
+      from_palette[p].assign(size, 0);
+      from_rgb[p].assign(size, 0);
+      palette_planes[p] = from_palette[p].data();
+      rgb_planes[p] = from_rgb[p].data();
+    }
+    scaler.scale(s, palette_planes, strides);
+    scaler.scale(rgb_8_8, rgb_planes, strides);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(from_palette[p], from_rgb[p]) << "plane " << p << (yuv ? " yuv" : " rgb");
+  }
 }
 
 }  // namespace

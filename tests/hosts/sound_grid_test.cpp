@@ -69,32 +69,43 @@ TEST(SoundGrid, SampleNIsTheSoundAtNOver48000SecondsAcrossAVoiceChange) {
   EXPECT_LT(worst, 20.0);
 }
 
-TEST(SoundGrid, AStreamBegunLaterLandsOnTheSameSamples) {
+TEST(SoundGrid, EveryJoinHereGivesTheSameSamplesAndTheFullRunsToARounding) {
   // At 5 kHz a hundredth of a sample's shift is 100 off; a restart that took the
   // resampler's phase from its own first frame would be up to half a sample off.
   const ChipRun run{3'000'000'017, 20, 0};
-  const std::int64_t end = 90'000;
+  const std::int64_t end = 90'000, join_frame = 50'000;
+  const machine_ns join = run.start + period_time(join_frame, run.voices, GF1_SLOTS_PER_SECOND);
   GridResampler whole;
   std::vector<std::int16_t> full;
   push_run(whole, run, 0, end, 5000, full);
   whole.flush(full);
-  const std::int64_t full_first = whole.next_index() - static_cast<std::int64_t>(full.size() / 2);
+  const std::size_t offset =
+      2 *
+      static_cast<std::size_t>(grid_index_at(join) - (whole.next_index() - static_cast<std::int64_t>(full.size() / 2)));
 
-  for (const std::int64_t primed_from : {40'000, 40'001, 49'999}) {
-    SCOPED_TRACE(primed_from);
-    const std::int64_t join_frame = 50'000;
-    const machine_ns join = run.start + period_time(join_frame, run.voices, GF1_SLOTS_PER_SECOND);
+  // A run from power-on, and runs restored at least the priming before the join
+  // (40,000 frames: 0.3 s; 49,300: 23 ms), and one restored 10 frames before it.
+  std::vector<std::int16_t> from_power_on;
+  for (const std::int64_t restored_at : {0, 40'000, 49'300, 49'990}) {
+    SCOPED_TRACE(restored_at);
     GridResampler later;
-    later.keep_from(grid_index_at(join));
+    later.hold_until_join();
     std::vector<std::int16_t> joined;
-    push_run(later, run, primed_from, end, 5000, joined);
+    push_run(later, run, restored_at, join_frame, 5000, joined);
+    EXPECT_TRUE(joined.empty());
+    later.join_at(join, joined);
+    push_run(later, run, join_frame, end, 5000, joined);
     later.flush(joined);
     ASSERT_EQ(later.next_index(), whole.next_index());
-    const std::size_t offset = 2 * static_cast<std::size_t>(grid_index_at(join) - full_first);
     ASSERT_EQ(joined.size(), full.size() - offset);
-    // Primed for a while, a rounding apart; primed with a frame, the filter's own
-    // start, within a few milliseconds.
-    const std::size_t settled = primed_from == 49'999 ? 2 * 480 : 0;
+    if (restored_at == 0) from_power_on = joined;
+    const bool primed = restored_at <= 49'300;
+    if (primed) {
+      EXPECT_TRUE(joined == from_power_on);
+    }
+    // Against the full run's own stream: the resampler's rounding after its restart
+    // and, when not primed, its own start within a few milliseconds.
+    const std::size_t settled = primed ? 0 : 2 * 480;
     int largest = 0;
     for (std::size_t i = settled; i < joined.size(); ++i)
       largest = std::max(largest, std::abs(joined[i] - full[offset + i]));

@@ -1,4 +1,4 @@
-// The embedded module's pattern cells, read straight from its bytes.
+// The embedded module's pattern cells and samples, read straight from its bytes.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +27,31 @@ inline Cell cell(int pattern, int row, int channel) {
                           static_cast<std::size_t>(row * CHANNELS + channel) * 4;
   return {(c[0] & 0xF0) | (c[2] >> 4), (c[0] & 0x0F) * 256 + c[1], c[2] & 0x0F, c[3]};
 }
+
+inline int word_at(std::size_t offset) { return module()[offset] * 256 + module()[offset + 1]; }
+
+struct SampleRecord {
+  int length_words;
+  int finetune;
+  int volume;
+  int loop_start_words;
+  int loop_length_words;
+};
+
+inline SampleRecord sample_record(int n) {  // n = 1..31
+  const std::size_t r = 20 + static_cast<std::size_t>(n - 1) * 30;
+  return {word_at(r + 22), module()[r + 24], module()[r + 25], word_at(r + 26), word_at(r + 28)};
+}
+
+// Offset of sample n's first byte in the module.
+inline std::size_t sample_offset(int n) {
+  std::size_t at = HEADER + PATTERNS * PATTERN_BYTES;
+  for (int i = 1; i < n; ++i) {
+    at += static_cast<std::size_t>(sample_record(i).length_words) * 2;
+  }
+  return at;
+}
+
+inline int sample_byte(int n, std::size_t i) { return static_cast<std::int8_t>(module()[sample_offset(n) + i]); }
 
 }  // namespace module_bytes

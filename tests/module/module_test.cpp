@@ -21,32 +21,9 @@ using module_bytes::HEADER;
 using module_bytes::module;
 using module_bytes::PATTERN_BYTES;
 using module_bytes::PATTERNS;
-
-int word_at(std::size_t offset) { return module()[offset] * 256 + module()[offset + 1]; }
-
-struct SampleRecord {
-  int length_words;
-  int finetune;
-  int volume;
-  int loop_start_words;
-  int loop_length_words;
-};
-
-SampleRecord sample_record(int n) {  // n = 1..31
-  const std::size_t r = 20 + static_cast<std::size_t>(n - 1) * 30;
-  return {word_at(r + 22), module()[r + 24], module()[r + 25], word_at(r + 26), word_at(r + 28)};
-}
-
-// Offset of sample n's first byte in the module.
-std::size_t sample_offset(int n) {
-  std::size_t at = HEADER + PATTERNS * PATTERN_BYTES;
-  for (int i = 1; i < n; ++i) {
-    at += static_cast<std::size_t>(sample_record(i).length_words) * 2;
-  }
-  return at;
-}
-
-int sample_byte(int n, std::size_t i) { return static_cast<std::int8_t>(module()[sample_offset(n) + i]); }
+using module_bytes::sample_byte;
+using module_bytes::sample_record;
+using module_bytes::SampleRecord;
 
 const std::vector<int> ORDER = {12, 13, 13, 13, 14, 6, 7, 6, 8, 7,  9,  10, 11, 0,  1,  2,  3,  0,
                                 1,  2,  3,  4,  4,  5, 5, 4, 4, 5,  5,  15, 16, 15, 17, 16, 18, 10,

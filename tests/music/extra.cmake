@@ -4,3 +4,5 @@ target_link_libraries(test_music PRIVATE PkgConfig::OPENMPT)
 # And with libxmp, the other common module player.
 pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
 target_link_libraries(test_music PRIVATE PkgConfig::XMP)
+# What fuzzing the player found (fuzz/findings/*.mod), replayed.
+target_link_libraries(test_music PRIVATE quib_music_case)

@@ -1,5 +1,6 @@
 #include "tests/music/loudness_meter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,15 +42,23 @@ LoudnessMeter::LoudnessMeter(const std::vector<std::int16_t>& stereo) : frames_(
   }
 }
 
+std::vector<double> LoudnessMeter::blocks(std::size_t from, std::size_t to, std::size_t steps) const {
+  // A block starts on a step boundary inside the range and lies wholly in it.
+  std::vector<double> out;
+  for (std::size_t s = (from + STEP - 1) / STEP; (s + steps) * STEP <= to && s + steps <= step_power_.size(); ++s) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < steps; ++k) sum += step_power_[s + k];
+    out.push_back(sum / static_cast<double>(steps));
+  }
+  return out;
+}
+
 double LoudnessMeter::integrated(std::size_t from, std::size_t to) const {
-  // A block is four steps; it starts on a step boundary inside the range.
-  std::vector<double> blocks;
-  for (std::size_t s = (from + STEP - 1) / STEP; (s + 4) * STEP <= to && s + 4 <= step_power_.size(); ++s)
-    blocks.push_back((step_power_[s] + step_power_[s + 1] + step_power_[s + 2] + step_power_[s + 3]) / 4.0);
-  auto gated_mean = [&blocks](double gate) {
+  const std::vector<double> power = blocks(from, to, BLOCK / STEP);
+  auto gated_mean = [&power](double gate) {
     double sum = 0.0;
     int count = 0;
-    for (const double p : blocks) {
+    for (const double p : power) {
       if (lufs(p) > gate) {
         sum += p;
         ++count;
@@ -60,6 +69,27 @@ double LoudnessMeter::integrated(std::size_t from, std::size_t to) const {
   const double above_absolute = gated_mean(-70.0);
   if (above_absolute == 0.0) return -std::numeric_limits<double>::infinity();
   return lufs(gated_mean(lufs(above_absolute) - 10.0));
+}
+
+double LoudnessMeter::range(std::size_t from, std::size_t to) const {
+  // Short-term loudness every 100 ms, gated at -70 LUFS and then 20 LU below the
+  // mean of what passed; the range is the spread from the 10th to the 95th
+  // percentile of what remains.
+  std::vector<double> loudness;
+  for (const double p : blocks(from, to, SHORT_TERM / STEP))
+    if (lufs(p) > -70.0) loudness.push_back(p);
+  if (loudness.empty()) return 0.0;
+  double sum = 0.0;
+  for (const double p : loudness) sum += p;
+  const double gate = lufs(sum / static_cast<double>(loudness.size())) - 20.0;
+  std::vector<double> kept;
+  for (const double p : loudness)
+    if (lufs(p) > gate) kept.push_back(lufs(p));
+  std::sort(kept.begin(), kept.end());
+  const auto percentile = [&kept](double q) {
+    return kept[static_cast<std::size_t>(q * static_cast<double>(kept.size() - 1) + 0.5)];
+  };
+  return percentile(0.95) - percentile(0.10);
 }
 
 }  // namespace quib::test

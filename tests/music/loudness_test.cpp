@@ -1,8 +1,9 @@
 // The song as a listener hears it: the module through the player, the chip and the
 // card's line out, at 48 kHz, measured as broadcast loudness. The level fills the
-// speakers without touching full scale, nothing drops out, and the sections keep
-// their weight: the title climax above the build-up, the bridge well below the
-// main theme.
+// speakers without touching full scale, nothing drops out, the sections keep
+// their weight (the title climax above the build-up, the bridge well below the
+// main theme), the song and its themes move in loudness, and the ending has died
+// away before the show stops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,9 +98,27 @@ TEST_F(Loudness, TheSongFillsTheSpeakersWithoutClippingOrDropouts) {
   const double build_up = section(5, 10), climax = section(11, 12);
   const double main_theme = section(13, 20), bridge = section(21, 28);
   EXPECT_GE(climax - build_up, 2.0) << "climax " << climax << " LUFS, build-up " << build_up;
-  EXPECT_GE(main_theme - bridge, 4.0) << "main theme " << main_theme << " LUFS, bridge " << bridge;
+  EXPECT_GE(main_theme - bridge, 6.0) << "main theme " << main_theme << " LUFS, bridge " << bridge;
+
+  // Loudness range: the whole song, and within each theme, where the phrases
+  // and patterns rise and fall.
+  auto range = [&](std::size_t first, std::size_t last) {
+    return meter.range(song.position_starts[first], song.position_starts[last + 1]);
+  };
+  const double whole = meter.range(), main_range = range(13, 20), second_range = range(29, 34);
+  EXPECT_GE(whole, 7.5) << "LU";
+  EXPECT_GE(main_range, 1.5) << "LU in the main theme";
+  EXPECT_GE(second_range, 1.5) << "LU in the second theme";
+
+  // The ending's last rows (the last 500 ms) are silent: below -60 dBFS.
+  int tail_peak = 0;
+  for (std::size_t i = 2 * (end - LoudnessMeter::RATE / 2); i < 2 * end; ++i)
+    tail_peak = std::max(tail_peak, std::abs(static_cast<int>(pass[i])));
+  EXPECT_LT(tail_peak, 33) << "the last 500 ms peak at " << 20.0 * std::log10(std::max(tail_peak, 1) / 32768.0)
+                           << " dBFS";
   // Every section's figure, for the record (the README quotes them).
-  std::printf("integrated %.1f LUFS, sample peak %.1f dBFS\n", integrated, 20.0 * std::log10(peak / 32768.0));
+  std::printf("integrated %.1f LUFS, sample peak %.1f dBFS, range %.1f LU (main theme %.1f, second theme %.1f)\n",
+              integrated, 20.0 * std::log10(peak / 32768.0), whole, main_range, second_range);
   const struct {
     const char* name;
     std::size_t first, last;

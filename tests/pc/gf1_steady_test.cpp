@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "tests/pc/card_fixture.h"
@@ -61,6 +62,28 @@ TEST(Gf1Steady, PositionsCarryTheRemainderAsFrameByFrame) {
   }
 }
 
+// The lanes against the plain frame-by-frame form beside them on random steps,
+// places and block lengths: every lane starts at a different remainder.
+TEST(Gf1Steady, LanesAreThePlainPositionsOnRandomSteps) {
+  std::mt19937 random(29);
+  const auto below = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  for (int k = 0; k < 3000; ++k) {
+    Gf1Step step;
+    step.denominator = 1 + below(k % 3 == 0 ? 40u : k % 3 == 1 ? 25'725u : 1u << 27);
+    step.rest = below(step.denominator);
+    step.units = below(4096);
+    const Gf1Place start{below(1u << 28), below(step.denominator)};
+    const int count = static_cast<int>(below(300));
+    Gf1Place lanes = start, plain = start;
+    std::vector<std::uint32_t> fast(static_cast<std::size_t>(count)), one_by_one(fast.size());
+    gf1_steady_positions(lanes, step, fast.data(), count);
+    gf1_steady_positions_plain(plain, step, one_by_one.data(), count);
+    ASSERT_EQ(fast, one_by_one) << k;
+    ASSERT_EQ(lanes.position, plain.position) << k;
+    ASSERT_EQ(lanes.rest, plain.rest) << k;
+  }
+}
+
 // The extremes of the bytes and of the weight, and the last byte of memory, whose
 // next byte is the one at address 0.
 TEST(Gf1Steady, SamplesAreTheVoicesInterpolationAlsoAtTheEndOfMemory) {
@@ -85,6 +108,33 @@ TEST(Gf1Steady, SamplesAreTheVoicesInterpolationAlsoAtTheEndOfMemory) {
       const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
       const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
       EXPECT_EQ(samples[i], s0 * (256 - weight) + s1 * weight) << "position " << std::hex << positions[i];
+    }
+  }
+}
+
+// Rising random positions over random memory, in blocks that end below the last
+// byte (the pairs read whole) and at it (each pair read byte by byte, the next byte
+// of the last one at address 0): each sample the voice's interpolation.
+TEST(Gf1Steady, SamplesAreTheInterpolationOnRandomMemory) {
+  std::mt19937 random(31);
+  std::vector<std::uint8_t> dram(GF1_DRAM_SIZE);
+  for (std::uint8_t& b : dram) b = static_cast<std::uint8_t>(random());
+  for (const bool to_the_end : {false, true}) {
+    std::vector<std::uint32_t> positions(200);
+    std::uint32_t p = at_sample(to_the_end ? GF1_DRAM_MASK - 250 : static_cast<std::uint32_t>(random() % 0x80000));
+    for (std::uint32_t& position : positions) {
+      position = p;
+      p += static_cast<std::uint32_t>(random() % 512);  // at most a sample a step
+    }
+    if (to_the_end) positions.back() = at_sample(GF1_DRAM_MASK, 511);
+    std::vector<std::int16_t> samples(positions.size());
+    gf1_interpolate(dram.data(), positions.data(), samples.data(), static_cast<int>(positions.size()));
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const std::uint32_t address = positions[i] >> GF1_FRACTION_BITS;
+      const std::int32_t weight = static_cast<std::int32_t>((positions[i] >> 1) & 0xFF);
+      const std::int32_t s0 = static_cast<std::int8_t>(dram[address]);
+      const std::int32_t s1 = static_cast<std::int8_t>(dram[(address + 1) & GF1_DRAM_MASK]);
+      ASSERT_EQ(samples[i], s0 * (256 - weight) + s1 * weight) << to_the_end << ", " << i;
     }
   }
 }

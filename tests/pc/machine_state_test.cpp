@@ -9,6 +9,7 @@
 
 #include "hosts/scripted_host.h"
 #include "pc/machine.h"
+#include "pc/state_bytes.h"
 
 namespace pc {
 namespace {
@@ -62,6 +63,44 @@ std::vector<std::uint8_t> state_of(const Machine& m) {
   std::vector<std::uint8_t> bytes;
   m.save_state(bytes);
   return bytes;
+}
+
+std::vector<std::uint8_t> inside_handler;
+void save_inside_the_timers_handler() {
+  Machine& m = Machine::current();
+  m.press_key_now(0x1E);  // held: interrupts are off in here
+  m.save_state(inside_handler);
+  m.out8(PIC_COMMAND, END_OF_INTERRUPT);
+}
+
+// The snapshot cache keeps machine states from earlier runs of the same build: the
+// devices' fields stay where they were, the CPU's, the interrupt controller's, the
+// keyboard's and the BIOS's last among them.
+TEST(MachineState, TheFieldsLieWhereStoredSnapshotsHaveThem) {
+  ScriptedHost host;
+  Machine m(host, MachineConfig{0, true});
+  m.print("an open line$");
+  m.advance_to(NS_PER_SECOND);
+  m.set_vector(TIMER_VECTOR, &save_inside_the_timers_handler);
+  m.advance_to(m.pit().next_due());
+  const std::vector<std::uint8_t>& bytes = inside_handler;
+
+  std::vector<std::uint8_t> head, tail;
+  StateWriter h(head);
+  h.put(m.now());
+  h.put(true);  // the terminal's line is open
+  StateWriter t(tail);
+  t.put(false);                             // interrupts off: inside a handler
+  t.put(std::array<bool, 2>{false, true});  // pending: the keyboard
+  t.put(std::array<bool, 2>{true, false});  // in service: the timer
+  t.put(std::uint8_t{0x1E});                // the keyboard's port
+  t.put(1);                                 // the BIOS queue: the key waiting at start
+  t.put(std::int64_t{18});                  // the DOS clock, 18.2 Hz for a second
+  t.put(Vga::retraces_begun(m.now()));      // the next retrace
+  t.put(machine_ns{-1});                    // no status read yet
+  ASSERT_GT(bytes.size(), head.size() + tail.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + head.size()), head);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - tail.size(), bytes.end()), tail);
 }
 
 TEST(MachineState, ARestoredMachineGoesOnAsTheOriginal) {

@@ -1,4 +1,5 @@
-// The emulated PC on its own: timer, interrupt delivery, keyboard, DOS memory.
+// The emulated PC on its own: the bus taking ports to the timer and the VGA, and
+// machine time passing.
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@ int timer_calls = 0;
 void count_timer() {
   ++timer_calls;
   out8(PIC_COMMAND, 0x20);
-}
-
-std::vector<std::uint8_t> keys_seen;
-void record_key() {
-  out8(PIC_COMMAND, 0x20);
-  keys_seen.push_back(in8(KEYBOARD_DATA));
 }
 
 void program_timer(std::uint16_t divisor) {
@@ -37,81 +32,27 @@ TEST(Timer, DivisorSetsThePeriod) {
   EXPECT_EQ(machine.pit().divisor(), 1193u);
 }
 
-TEST(Timer, PowerOnRateIsTheDosClock) {
+TEST(Bus, UnclaimedPortsReadAllOnes) {
   ScriptedHost host;
-  Machine machine(host);
-  machine.advance_to(10 * NS_PER_SECOND);
-  EXPECT_EQ(machine.dos_clock_ticks(), 182);  // 18.2 Hz with divisor 65,536
+  Machine machine(host);  // no card: its ports are unclaimed too
+  EXPECT_EQ(in8(DELAY_PORT), 0xFF);
+  EXPECT_EQ(in8(0x220 + 0x106), 0xFF);
+  EXPECT_EQ(in16(0x220 + 0x104), 0xFFFF);
+  EXPECT_EQ(in8(0x21), 0xFF);
 }
 
-TEST(Interrupts, HeldOffWhileDisabledThenDelivered) {
+TEST(Bus, PollingTheStatusRegisterAtOneTimeLetsTimePassToTheNextEdge) {
   ScriptedHost host;
   Machine machine(host);
-  set_vector(TIMER_VECTOR, &count_timer);
-  timer_calls = 0;
-  program_timer(1193);
-  disable_interrupts();
-  machine.advance_to(5 * NS_PER_MS);
-  EXPECT_EQ(timer_calls, 0);
-  enable_interrupts();  // one interrupt was pending: the controller holds one per line
-  EXPECT_EQ(timer_calls, 1);
-}
-
-TEST(Keyboard, MakeAndBreakCodesReachTheInstalledHandler) {
-  ScriptedHost host;
-  Machine machine(host);
-  keys_seen.clear();
-  set_vector(KEYBOARD_VECTOR, &record_key);
-  machine.schedule_key(NS_PER_MS, 0x1E);
-  machine.schedule_key(2 * NS_PER_MS, 0x9E);
-  machine.advance_to(3 * NS_PER_MS);
-  EXPECT_EQ(keys_seen, (std::vector<std::uint8_t>{0x1E, 0x9E}));
-  EXPECT_FALSE(bios_key_pending());
-}
-
-TEST(Keyboard, TheBiosQueueSeesKeysOnlyWhileTheBiosHandlerIsInstalled) {
-  ScriptedHost host;
-  Machine machine(host);
-  machine.schedule_key(NS_PER_MS, 0x1E);      // make code: queued
-  machine.schedule_key(2 * NS_PER_MS, 0x9E);  // break code: not queued
-  machine.advance_to(3 * NS_PER_MS);
-  EXPECT_TRUE(bios_key_pending());
-  EXPECT_EQ(machine.bios_keys_queued(), 1);
-
-  MachineConfig pending{};
-  pending.key_pending_at_start = true;
-  Machine second(host, pending);
-  EXPECT_TRUE(bios_key_pending());
-}
-
-TEST(DosMemory, ResizeFreesMemoryForAllocationsAndRefusesBeyondIt) {
-  ScriptedHost host;
-  Machine machine(host);
-  EXPECT_EQ(dos_allocate(1), nullptr);  // the program owns all memory until it resizes
-  dos_resize_memory(0x7000);
-  EXPECT_EQ(machine.dos_memory().largest_free(), CONVENTIONAL_PARAGRAPHS - 0x7000u);
-  std::uint8_t* patterns = dos_allocate(0x0780);
-  std::uint8_t* staging = dos_allocate(0x1000);
-  ASSERT_NE(patterns, nullptr);
-  ASSERT_NE(staging, nullptr);
-  EXPECT_EQ(staging - patterns, 0x0780 * 16);
-  EXPECT_EQ(dos_allocate(0x2000), nullptr);  // 192 KB minus what is taken does not fit 128 KB
-  dos_free(staging);
-  EXPECT_NE(dos_allocate(0x1000), nullptr);
-}
-
-TEST(Dos, PrintStopsAtTheDollarAndTerminateUnwindsToAPromptOnANewLine) {
-  ScriptedHost host;
-  Machine machine(host);
-  dos_print("hello\r\nworld$ not this");
-  EXPECT_EQ(host.printed, "hello\nworld");
-  EXPECT_THROW(dos_terminate(3), ProgramExit);
-  EXPECT_EQ(host.printed, "hello\nworld\n");  // once, and not after a line that ended
-  dos_print("again\r\n$");
-  EXPECT_THROW(dos_terminate(3), ProgramExit);
-  EXPECT_EQ(host.printed, "hello\nworld\nagain\n");
-  const int code = machine.run([] { dos_terminate(7); });
-  EXPECT_EQ(code, 7);
+  EXPECT_EQ(in8(VGA_INPUT_STATUS), 0x09);  // the first read: no wait, in retrace 0
+  EXPECT_EQ(machine.now(), 0);
+  EXPECT_EQ(in8(VGA_INPUT_STATUS), 0x00);
+  EXPECT_EQ(machine.now(), retrace_end(0));
+  EXPECT_EQ(in8(VGA_INPUT_STATUS), 0x09);
+  EXPECT_EQ(machine.now(), retrace_start(1));
+  machine.advance_to(machine.now() + 1000);
+  EXPECT_EQ(in8(VGA_INPUT_STATUS), 0x09);  // time has passed since: read as it stands
+  EXPECT_EQ(machine.now(), retrace_start(1) + 1000);
 }
 
 TEST(Vga, DacIndexAutoIncrementsAndWrapsAfterEntry255) {

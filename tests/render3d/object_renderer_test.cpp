@@ -11,7 +11,6 @@
 #include "core/main_data.h"
 #include "render3d/meshes.h"
 #include "render3d/polygon_fill.h"
-#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {
@@ -118,28 +117,6 @@ TEST(SortFaces, EveryOrderOfAFewKeysGivesThePlainSortsOrder) {
         keys[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(rest % n * 1000 - 2000);
       const SortedBoth sorted = sort_both_ways(keys);
       ASSERT_EQ(sorted.by_sort_faces, sorted.by_reference) << n << " faces, pattern " << pattern;
-    }
-  }
-}
-
-// Shared out over threads, the sort leaves exactly the order the one recursive sort
-// leaves, runs of equal keys included.
-TEST(SortFaces, SharedOutOverThreadsTheOrderIsTheSame) {
-  for (int n : {2, 3, 17, 670, 900, 1200}) {
-    for (int spread : {3, 60, 30000}) {
-      std::vector<std::uint16_t> orders[2];
-      for (int run = 0; run < 2; ++run) {
-        set_shared_threads(run == 0 ? 1 : 7);
-        std::uint32_t seed = 12345;
-        for (int f = 0; f < n; ++f) {
-          seed = seed * 1103515245u + 12345u;
-          depth_key[f] = static_cast<std::int16_t>(static_cast<int>(seed >> 16) % (2 * spread + 1) - spread);
-          face_order[f] = static_cast<std::uint16_t>(f);
-        }
-        sort_faces(0, n - 1);
-        orders[run].assign(face_order, face_order + n);
-      }
-      EXPECT_EQ(orders[0], orders[1]) << n << " faces, keys within " << spread;
     }
   }
 }

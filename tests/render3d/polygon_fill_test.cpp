@@ -9,7 +9,6 @@
 
 #include "core/frame_buffers.h"
 #include "core/tables.h"
-#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {
@@ -245,37 +244,16 @@ void fill_side_tables_with_earlier_values() {
   for (int row = 0; row < 200; ++row) side_tables[row] = {{row * 1000, 7, 9}, {-row * 999, 11, 13}};
 }
 
-// Drawn in bands of rows on several threads, in order or from the last polygon
-// back, a frame's polygons leave the same frame and the same side tables as drawn
-// one after the other: clipped, mirrored, huge and degenerate ones included, over
-// side tables holding earlier values.
-TEST_F(PolygonFill, PolygonsDrawnInBandsGiveTheFrameAndSideTablesOfOneByOne) {
-  const std::vector<DrawnPolygon> polygons = random_polygons();
-  const struct {
-    int threads;
-    Overlap overlap;
-  } runs[] = {{1, Overlap::little}, {6, Overlap::little}, {1, Overlap::much}, {6, Overlap::much}};
-  SideRow tables[4][200];
-  Frame frames[4];
-  for (int run = 0; run < 4; ++run) {
-    SCOPED_TRACE(run);
-    set_shared_threads(runs[run].threads);
-    fill_side_tables_with_earlier_values();
-    frames[run].fill(0);
-    draw_polygons(polygons.data(), static_cast<int>(polygons.size()), frames[run].data(), nullptr, runs[run].overlap);
-    std::memcpy(tables[run], side_tables, sizeof side_tables);
-    EXPECT_EQ(frames[run], frames[0]);
-    EXPECT_EQ(std::memcmp(tables[run], tables[0], sizeof tables[0]), 0);
-  }
-  EXPECT_GT(drawn(frames[0]), 30000);
-
-  // The triangles of the list, each through fill_triangle, give the same again.
-  fill_side_tables_with_earlier_values();
+// The triangles of a frame's list, drawn as a list, give the frame that each drawn
+// through fill_triangle gives: clipped, mirrored, huge and degenerate ones included.
+TEST_F(PolygonFill, AListOfTrianglesGivesTheFrameOfEachThroughFillTriangle) {
   std::vector<DrawnPolygon> triangles;
-  for (const DrawnPolygon& p : polygons)
+  for (const DrawnPolygon& p : random_polygons())
     if (p.corner_count == 3) triangles.push_back(p);
+  fill_side_tables_with_earlier_values();
   Frame one_by_one{};
   for (const DrawnPolygon& p : triangles) fill_triangle(p.corners[0], p.corners[1], p.corners[2], one_by_one.data());
+  EXPECT_GT(drawn(one_by_one), 20000);
   fill_side_tables_with_earlier_values();
   frame.fill(0);
   draw_polygons(triangles.data(), static_cast<int>(triangles.size()), frame.data());
@@ -323,7 +301,7 @@ TEST_F(PolygonFill, PolygonsGiveTheFrameAndSideTablesOfTheirEdgesWalkedThenFille
   SideRow expected_tables[200];
   std::memcpy(expected_tables, side_tables, sizeof expected_tables);
 
-  set_shared_threads(1);
+  EXPECT_GT(drawn(expected), 30000);
   for (const Overlap overlap : {Overlap::little, Overlap::much}) {
     fill_side_tables_with_earlier_values();
     frame.fill(0);

@@ -13,7 +13,6 @@
 #include "music/music.h"
 #include "render3d/meshes.h"
 #include "scenes/scenes.h"
-#include "sharing/work_share.h"
 #include "tests/render3d/show_fixture.h"
 
 namespace quib {
@@ -93,26 +92,6 @@ TEST_F(Scene3, TheFilterStepsColoursUpAndWraps63To0) {
   EXPECT_EQ(work_buffer[316], 60);  // row 0's last group reads row 0's first: 48
 }
 
-// Shared out over threads by its chains of groups, the filter leaves the W that
-// filtering row after row leaves.
-TEST_F(Scene3, TheFilterGivesTheSameFrameOnOneThreadAndOnMany) {
-  std::uint32_t seed = 7;
-  for (std::uint8_t& p : back_buffer) {
-    seed = seed * 1103515245u + 12345u;
-    p = static_cast<std::uint8_t>((seed >> 16) & 63);
-  }
-  main_data.wobble_col_wave_step = main_data.wobble_row_wave_step = 178;
-  build_wobble_tables();
-  std::vector<std::uint8_t> frames[2];
-  for (int run = 0; run < 2; ++run) {
-    set_shared_threads(run == 0 ? 1 : 5);
-    std::memset(work_buffer, 17, sizeof work_buffer);
-    feedback_filter();
-    frames[run].assign(work_buffer, work_buffer + sizeof work_buffer);
-  }
-  EXPECT_EQ(frames[0], frames[1]);
-}
-
 // The filter against its plain arithmetic, group by group in row order, with source
 // offsets that wrap at 65536 (the words read across the buffer's end, the pixels
 // 322 and 1 back across its start) and pixels up to 255, whose sums carry.
@@ -143,13 +122,9 @@ TEST_F(Scene3, TheFilterIsItsPlainArithmeticAlsoWhereItsOffsetsWrap) {
       const std::uint32_t w = ((sum >> 2) + 0x01010101u) & 0x3F3F3F3Fu;
       std::memcpy(expected.data() + r * 320 + 4 * g, &w, 4);
     }
-  for (const int threads : {1, 5}) {
-    set_shared_threads(threads);
-    std::memset(work_buffer, 17, sizeof work_buffer);
-    feedback_filter();
-    EXPECT_EQ(std::vector<std::uint8_t>(work_buffer, work_buffer + sizeof work_buffer), expected) << threads;
-  }
-  use_default_threads();
+  std::memset(work_buffer, 17, sizeof work_buffer);
+  feedback_filter();
+  EXPECT_EQ(std::vector<std::uint8_t>(work_buffer, work_buffer + sizeof work_buffer), expected);
 }
 
 // Sixteen pixels at a time, each word is still averaged as one word: pixels of 128

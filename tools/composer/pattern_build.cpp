@@ -188,6 +188,23 @@ Pattern build_pattern(const PatternText& t, int index, const std::array<Sample, 
           row += rows;
           continue;
         }
+        if (head == "fade") {
+          // From the channel's volume to silence over `rows` rows, a command a
+          // row on a falling square curve, so the tail thins out gently and the
+          // last row is at 0.
+          if (known_volume < 0) {
+            b.fail(seg.line, "a fade starts from a volume this pattern has set");
+          }
+          const int from = known_volume;
+          for (int i = 1; i <= rows; ++i) {
+            const int left = rows - i;
+            const int v = (from * left * left * 2 + rows * rows) / (2 * rows * rows);
+            b.put_effect(seg.line, ch, row + i - 1, 0xC, v);
+          }
+          known_volume = 0;
+          row += rows;
+          continue;
+        }
         if (head[0] == 'v') {
           const int v = number(seg.line, head.substr(1), 0, 64);
           b.put_effect(seg.line, ch, row, 0xC, v);

@@ -74,14 +74,17 @@ void soft_start(std::vector<double>& s, std::size_t samples) {
   }
 }
 
-// Sample 1: a pulse-width bass. One cycle is 128 bytes, so at period 428
-// (8363 Hz) it sounds 65.34 Hz, C-2 less two cents. The attack opens the
-// low-pass wide and closes it by byte 4352; the pulse width then swings once per
-// 4096 bytes (32 cycles), which is the loop, so loop end meets loop start.
+// Sample 1: a pulse-width bass, written with base E2: it sounds E (82.4 Hz) at
+// period 428 (8363 Hz), a cycle of 101.47 bytes. The loop holds a whole number of
+// cycles, 64 in 6494 bytes, which tunes it a fifth of a cent sharp: the notes the
+// score gives it then lie within 2.2 cents of equal temperament after the card's
+// pitch rounding (see the score's sample lines). The attack opens the low-pass
+// wide and closes it by byte 4352; the pulse width then swings once a loop, so
+// loop end meets loop start. Higher up, legato, it is the warm pulse pad.
 SynthesisedSample bass(std::size_t length) {
-  constexpr double CYCLE = 128.0;
-  constexpr std::size_t LOOP = 4096;
-  constexpr int HARMONICS = 48;
+  constexpr std::size_t LOOP = 6494;
+  constexpr double CYCLE = static_cast<double>(LOOP) / 64.0;
+  constexpr int HARMONICS = 40;  // below half the byte rate: nothing folds back
   if (length < SETTLED_AT + LOOP) {
     throw std::runtime_error("bass: sample too short for its loop");
   }
@@ -102,30 +105,32 @@ SynthesisedSample bass(std::size_t length) {
   }
   soft_start(s, 24);
   SynthesisedSample out;
-  // Peak 76, not full scale: at its own volume 64 the bass then sits under the
+  // Peak 84, not full scale: at its own volume 64 the bass then sits under the
   // drums and the lead, so its notes need no volume command and the effect
   // column stays free for the sample offsets.
-  out.data = dsp::to_pcm8(s, 76.0 / dsp::peak_of(s));
+  out.data = dsp::to_pcm8(s, 84.0 / dsp::peak_of(s));
   out.loop_length = LOOP;
   out.loop_start = length - LOOP;
   return out;
 }
 
-// Sample 2: a five-voice detuned saw. The middle voice has 32-byte cycles, so
-// at period 428 it sounds C-2 an octave above the bass's C (261.3 Hz, two cents
-// low). In the 8192-byte loop the voices run 254, 255, 256, 257 and 258 whole
-// cycles, so each beats against the middle one a whole number of times and the
-// loop closes exactly. The attack is bright and settles by byte 4352; meanwhile a
-// vibrato fades in. From there on the sound keeps moving with the loop: the
-// vibrato (two cycles a loop, about 3.5 Hz at A-4 and 7 Hz at A-5) and a slow
-// sweep of the low-pass (one cycle a loop) repeat whole in every pass.
+// Sample 2: a five-voice detuned saw, written with base B4: the middle voice runs
+// 484 cycles in the 8192-byte loop, a cycle of 16.93 bytes, so at period 428
+// (8363 Hz) it sounds B (494 Hz) less than a cent sharp, which centres the notes
+// the score gives it within 1.7 cents of equal temperament on the card. The other
+// voices run 480, 482, 486 and 488 cycles, so each beats against the middle one a
+// whole number of times and the loop closes exactly. The attack is bright and
+// settles by byte 4352; meanwhile a vibrato fades in. From there on the sound keeps
+// moving with the loop: the vibrato (three cycles a loop, about 2.7 Hz at A-4 and
+// 5.5 Hz at A-5) and a slow sweep of the low-pass (one cycle a loop) repeat whole in
+// every pass.
 SynthesisedSample lead(std::size_t length) {
   constexpr std::size_t LOOP = 8192;
   constexpr int VOICES = 5;
-  constexpr int CYCLES[VOICES] = {254, 255, 256, 257, 258};
+  constexpr int CYCLES[VOICES] = {480, 482, 484, 486, 488};
   constexpr double LEVEL[VOICES] = {0.4, 0.7, 1.0, 0.7, 0.4};
   constexpr double PHASE[VOICES] = {0.13, 0.71, 0.0, 0.37, 0.89};
-  constexpr double VIBRATO_CYCLES = 2.0;    // per loop: whole, so the loop still closes
+  constexpr double VIBRATO_CYCLES = 3.0;    // per loop: whole, so the loop still closes
   constexpr double VIBRATO_DEPTH = 0.0045;  // of the frequency: about 8 cents either way
   if (length < SETTLED_AT + LOOP) {
     throw std::runtime_error("lead: sample too short for its loop");
@@ -158,7 +163,7 @@ SynthesisedSample lead(std::size_t length) {
   saturate(s, 1.6);
   soft_start(s, 24);
   SynthesisedSample out;
-  out.data = dsp::to_pcm8(s, 116.0 / dsp::peak_of(s));
+  out.data = dsp::to_pcm8(s, 124.0 / dsp::peak_of(s));
   out.loop_length = LOOP;
   out.loop_start = length - LOOP;
   return out;
@@ -247,27 +252,32 @@ SynthesisedSample hihat(std::size_t length) {
 }
 
 // Sample 6: a stab: root, fifth and octave of band-limited saws with a closing
-// low-pass, written C-2 and sounding C (261.6 Hz) at the finetune-12 rate of
-// about 8121 Hz (8116 to 8125 Hz depending on the player's period arithmetic).
+// low-pass, written with base G2. With its finetune -4 a written note plays half a
+// semitone below the finetune-0 rate, so G2 plays at 8363 / 2^(1/24) = 8123.5 Hz,
+// where the root is 98.0 Hz. That puts the stab's notes from C3 to E4 (but E3,
+// B3 and D#4) within 1.3 cents of equal temperament on the card. They play at 15
+// to 29 kHz, so the sample lasts 0.07 to 0.14 s: the envelopes count time at a
+// typical 18 kHz.
 SynthesisedSample stab(std::size_t length) {
-  constexpr double RATE = 8121.0;
-  constexpr double ROOT = 261.626;
+  constexpr double BASE_RATE = 8123.5;
+  constexpr double ROOT = 97.9989;
+  constexpr double PLAY_RATE = 18000.0;
   constexpr int PARTS = 4;
-  constexpr double RATIO[PARTS] = {1.0, 1.0046, 1.5, 2.0};  // second root 8 cents up
-  constexpr double LEVEL[PARTS] = {0.8, 0.6, 0.7, 0.5};
+  constexpr double RATIO[PARTS] = {0.99769, 1.00231, 1.5, 2.0};  // the root twice, 4 cents either side
+  constexpr double LEVEL[PARTS] = {0.7, 0.7, 0.7, 0.5};
   std::vector<double> s(length);
   for (std::size_t i = 0; i < length; ++i) {
-    const double t = static_cast<double>(i) / RATE;
-    const double fc = 2.5 + 10.0 * exponential(-t / 0.05);
+    const double t = static_cast<double>(i) / PLAY_RATE;
+    const double fc = 2.5 + 10.0 * exponential(-t / 0.03);
     double v = 0.0;
     for (int p = 0; p < PARTS; ++p) {
-      const double step = ROOT * RATIO[p] / RATE;
+      const double step = ROOT * RATIO[p] / BASE_RATE;
       for (int h = 1; static_cast<double>(h) * step < 0.5; ++h) {
         const double hd = static_cast<double>(h);
         v += LEVEL[p] * low_pass(hd * RATIO[p], fc) / hd * sine_cycles(hd * step * static_cast<double>(i));
       }
     }
-    s[i] = v * exponential(-t / 0.1);
+    s[i] = v * exponential(-t / 0.06);
   }
   saturate(s, 1.6);
   soft_start(s, 12);

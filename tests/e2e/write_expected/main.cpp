@@ -1,5 +1,5 @@
 // Writes tests/expected/ (or the folder given) from this build: the whole show with
-// the card, on one thread, seen in this process (every frame, the chip's output) and
+// the card, seen in this process (every frame, the chip's output) and
 // through `quib --headless` (the timeline, the WAV file). tests/expected/regenerate.sh
 // builds and runs it.
 #include <cstdio>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : expected_folder();
   if (!std::filesystem::is_directory(dir)) return fail(dir.string() + " is not a folder");
 
-  const ShowRun run = run_whole_show({.card = true, .threads = 1, .chain_frames = true, .hash_chip = true});
+  const ShowRun run = run_whole_show({.card = true, .chain_frames = true, .hash_chip = true});
   if (run.code != 0) return fail("the show ended with code " + std::to_string(run.code));
   if (!run.fault.empty()) return fail(run.fault);
   const HeadlessOutputs headless = run_headless_show();
