@@ -9,25 +9,26 @@
 # Call before the targets are made: they take the launcher when they are created.
 # The rules' digest is in the launcher's command, so that a change of the rules
 # compiles, and so checks, every source again.
-macro(quib_check_includes)
-  set(include_check_files ${CMAKE_SOURCE_DIR}/cmake/layer_rules.cmake ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+function(quib_check_includes)
+  set(check_files ${CMAKE_SOURCE_DIR}/cmake/layer_rules.cmake ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
     ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${include_check_files})
-  set(rules_digest "")
-  foreach(file IN LISTS include_check_files)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${check_files})
+  set(digests "")
+  foreach(file IN LISTS check_files)
     file(SHA1 ${file} digest)
-    string(APPEND rules_digest ${digest})
+    string(APPEND digests ${digest})
   endforeach()
-  string(SHA1 rules_digest "${rules_digest}")
+  string(SHA1 rules_digest "${digests}")
   foreach(language C CXX)
     set(list_flags -H)
     if(CMAKE_${language}_COMPILER_ID MATCHES "Clang")
       set(list_flags "-H -fshow-skipped-includes")
     endif()
     set(CMAKE_${language}_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/compile_reading_includes.sh ${CMAKE_COMMAND}
-      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${list_flags} ${rules_digest} -- ${CMAKE_${language}_COMPILER_LAUNCHER})
+      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${list_flags} ${rules_digest} -- ${CMAKE_${language}_COMPILER_LAUNCHER}
+      PARENT_SCOPE)
   endforeach()
-endmacro()
+endfunction()
 
 # quib_link_rule(<library> [MAY_USE <library>...]): the project's libraries whose
 # symbols <library> may use. A library with no rule is not checked.
@@ -68,7 +69,8 @@ function(quib_check_links)
   file(GENERATE OUTPUT ${rules_file} CONTENT "${rules}")
   set(stamp ${CMAKE_BINARY_DIR}/links_checked)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXXFILT=${QUIB_CXXFILT} -DRULES=${rules_file} -P ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXXFILT=${QUIB_CXXFILT} -DRULES=${rules_file}
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${libraries} ${rules_file} ${CMAKE_SOURCE_DIR}/cmake/check_links.cmake
     COMMENT "Checking that every library uses only the layers it may")

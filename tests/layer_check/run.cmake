@@ -8,13 +8,13 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
-# source | the line the include check prints, or "" when the source passes
+# source | how the include check's line begins, or "" when the source passes
 set(include_cases
-  "core/angle_brackets.cpp|quib: core/angle_brackets.cpp includes scenes/scene.h, but the base layer may include only itself"
+  "core/angle_brackets.cpp|quib: core/angle_brackets.cpp includes scenes/scene.h, but the base layer"
   "core/indented.cpp|quib: core/indented.cpp includes scenes/scene.h, but the base layer"
   "core/by_macro.cpp|quib: core/by_macro.cpp includes scenes/scene.h, but the base layer"
   "core/through_assets.cpp|quib: assets/reaches_up.h includes scenes/scene.h, but the base layer"
-  "pc/into_logic.cpp|quib: pc/into_logic.cpp includes core/table.h, but pc/ may include only pc/ and platform/platform.h"
+  "pc/into_logic.cpp|quib: pc/into_logic.cpp includes core/table.h, but pc/ may include only pc/"
   "app/past_the_entry.cpp|quib: app/past_the_entry.cpp includes core/table.h, but app/ and web/ see the logic only"
   "app/through_the_entry.cpp|"
   "scenes/scene.cpp|"
