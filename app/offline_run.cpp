@@ -24,6 +24,9 @@ namespace quib::app {
 
 namespace {
 
+// The module's channels, one stem each.
+constexpr int STEM_CHANNELS = 6;
+
 // Where the progress bar expects the show to end.
 constexpr pc::machine_ns SHOW_LENGTH = SHOW_MS * pc::NS_PER_MS;
 
@@ -50,7 +53,8 @@ std::string show_time(pc::machine_ns t) {
 // The outputs of one offline run, from the checks before it to the last byte.
 class OfflineRun {
  public:
-  explicit OfflineRun(const Options& options) : o_(options) {}
+  // `show_printed`: the program's end message goes to the terminal.
+  explicit OfflineRun(const Options& options, bool show_printed = true) : o_(options), show_printed_(show_printed) {}
   ~OfflineRun() {
     for (const int slot : unfinished_) pc::drop_unfinished_file(slot);
   }
@@ -77,6 +81,7 @@ class OfflineRun {
   bool wav_wanted() const { return !o_.wav_file.empty(); }
 
   const Options& o_;
+  bool show_printed_;
   // Ctrl+C, SIGTERM, SIGHUP and Esc at the terminal, heard from the checks on.
   StopRequests stop_;
   std::vector<int> unfinished_;  // the outputs' temporaries, for a second signal
@@ -227,16 +232,39 @@ int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
 }
 
 int OfflineRun::run() {
-  pc::OfflineHost host(pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording(), o_.volume_db});
+  pc::OfflineHost host(
+      pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording(), o_.volume_db, show_printed_});
   ShowRun show(host, o_);
   wire(show, host);
   const int code = show.run();
   return finish(show, host, code);
 }
 
+// --wav-stems: the show once a channel, with only that channel's voice in the
+// chip's sum, each to its own WAV file through the same line out. A pass costs what
+// a --wav run costs (the picture is computed each time, as the show's timing needs
+// it), and the six are what --solo 1 ... --solo 6 would write.
+int run_stems(const Options& options) {
+  std::string error;
+  if (!check_outputs({{"--wav-stems", options.wav_stems_dir, true, false}}, error) ||
+      !make_frames_folder(options.wav_stems_dir, error))
+    return fail(error);
+  for (int channel = 1; channel <= STEM_CHANNELS; ++channel) {
+    Options pass = options;
+    pass.wav_stems_dir.clear();
+    pass.wav_file = options.wav_stems_dir + "/channel" + std::to_string(channel) + ".wav";
+    pass.heard_voices = 1u << (channel - 1);
+    OfflineRun run(pass, channel == STEM_CHANNELS);
+    if (const auto refused = run.open_outputs()) return *refused;
+    if (const int code = run.run(); code != 0) return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_offline(const Options& options) {
+  if (!options.wav_stems_dir.empty()) return run_stems(options);
   OfflineRun run(options);
   if (const auto refused = run.open_outputs()) return *refused;
   return run.run();

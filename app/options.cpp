@@ -54,6 +54,14 @@ const char* const HELP_TEXT =
     "                        (Esc on the terminal, Ctrl+C, SIGTERM or SIGHUP ends\n"
     "                        any offline run, keeping what it made; a second\n"
     "                        signal ends it at once, removing unfinished files)\n"
+    "  --mute LIST           leave these channels out of the sound, 1 to 6 as a\n"
+    "                        tracker numbers them (2,4); what is seen stays the same\n"
+    "  --solo LIST           hear only these channels (3, or 1,5)\n"
+    "  --wav-stems DIR       render each channel alone to DIR/channel1.wav ...\n"
+    "                        channel6.wav, as --wav does, the show once a channel\n"
+    "  --record-overlay      with --record: the tracker view (the pattern's rows, the\n"
+    "                        channels' levels, the cue and the scene's state) over\n"
+    "                        the picture\n"
     "  --export-module FILE  write the embedded music as a .mod file and exit\n"
     "                        (- for standard output)\n"
     "  --no-cache            neither read nor keep snapshots in the cache\n"
@@ -93,6 +101,19 @@ bool parse_decibels(std::string_view text, double& out) {
   if (failure != std::errc() || end != text.data() + text.size()) return false;
   out = negative ? -value : value;
   return true;
+}
+
+// Channel numbers 1 to 6, separated by commas (2,4), as bits 0 to 5.
+bool parse_channels(std::string_view text, std::uint32_t& out) {
+  out = 0;
+  for (;;) {
+    const auto comma = text.find(',');
+    std::int64_t channel = 0;
+    if (!parse_number(text.substr(0, comma), 6, channel) || channel < 1) return false;
+    out |= 1u << (channel - 1);
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
 }
 
 bool parse_size(std::string_view text, int& width, int& height) {
@@ -228,13 +249,46 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     } else if (arg == "--esc-at") {
       if (!milliseconds(n)) return std::nullopt;
       o.esc_at_ms = n;
-    } else {
+    } else if (arg == "--mute" || arg == "--solo") {
+      // Studying the show: the channels heard, one WAV a channel, the tracker view.
+      std::string text;
+      std::uint32_t channels = 0;
+      if (!value(text)) return std::nullopt;
+      if (!parse_channels(text, channels)) {
+        error = std::string(arg) + " wants channel numbers 1 to 6, like 2,4, not '" + text + "'";
+        return std::nullopt;
+      }
+      if (o.heard_voices != 0xFFFF'FFFFu) {
+        error = "--mute and --solo both choose the channels heard: give one of them, once";
+        return std::nullopt;
+      }
+      o.heard_voices = arg == "--solo" ? channels : ~channels;
+    } else if (arg == "--wav-stems") {
+      if (!name(o.wav_stems_dir)) return std::nullopt;
+    } else if (arg == "--record-overlay")
+      o.record_overlay = true;
+    else {
       error = "unknown option '" + std::string(arg) + "' (see --help)";
       return std::nullopt;
     }
   }
   if (!o.wav_file.empty() && o.no_sound) {
     error = "--wav records the sound card, which --no-sound removes";
+    return std::nullopt;
+  }
+  if (o.no_sound && (o.heard_voices != 0xFFFF'FFFFu || !o.wav_stems_dir.empty())) {
+    error = "--mute, --solo and --wav-stems choose among the sound card's channels, which --no-sound removes";
+    return std::nullopt;
+  }
+  if (!o.wav_stems_dir.empty() && (o.heard_voices != 0xFFFF'FFFFu || !o.wav_file.empty() || !o.record_file.empty() ||
+                                   !o.frames_dir.empty() || !o.timeline_file.empty() || o.screenshot_at_ms)) {
+    error =
+        "--wav-stems runs the show once a channel, each heard alone: give it no --mute, --solo, --wav, --record, "
+        "--frames, --timeline or --screenshot-at";
+    return std::nullopt;
+  }
+  if (o.record_overlay && o.record_file.empty()) {
+    error = "--record-overlay goes with --record FILE";
     return std::nullopt;
   }
   if (!o.offline() && (!o.frames_dir.empty() || o.esc_at_ms || !o.timeline_file.empty())) {

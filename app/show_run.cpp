@@ -33,6 +33,8 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
       machine_(skip_ ? static_cast<pc::Host&>(*skip_) : shown,
                pc::MachineConfig{options.no_sound ? std::uint16_t{0} : CARD_BASE, false}),
       watch_(machine_) {
+  // --mute and --solo: the chip leaves voices out of its sum, and nothing else changes.
+  if (pc::Gf1* card = machine_.gf1()) card->set_heard_voices(options.heard_voices);
   if (options.esc_at_ms) press_esc(machine_, *options.esc_at_ms * pc::NS_PER_MS);
   if (options.no_cache) return;
   const bool card = !options.no_sound;
