@@ -12,9 +12,11 @@
 #include "app/show_run.h"
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
+#include "app/tracker_feed.h"
 #include "hosts/offline_host.h"
 #include "hosts/output_file.h"
 #include "hosts/screenshot.h"
+#include "hosts/tracker_view.h"
 #include "hosts/unfinished_files.h"
 #include "hosts/video_recorder.h"
 #include "hosts/wav_writer.h"
@@ -91,6 +93,7 @@ class OfflineRun {
   pc::WavWriter wav_;
   std::optional<ProgressBar> progress_;
   std::unique_ptr<pc::Snapshot> screenshot_;
+  std::unique_ptr<pc::TrackerView> tracker_;
   pc::machine_ns screenshot_at_ = 0;
   bool stopping_ = false;
 };
@@ -157,8 +160,14 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
         !o_.headless && !recording() && !wav_wanted() && o_.frames_dir.empty() && !timeline_wanted() && !o_.esc_at_ms;
     if (only_the_screenshot) press_esc(machine, screenshot_at_ + 1);
   }
+  // --record-overlay: the tracker view as it stands at each frame's retrace.
+  if (o_.record_overlay) {
+    tracker_ = std::make_unique<pc::TrackerView>();
+    recorder_.set_overlay({tracker_->rgba(), pc::TRACKER_VIEW_WIDTH, pc::TRACKER_VIEW_HEIGHT});
+  }
   if (recording() || screenshot_) {
-    host.on_frame = [this](const pc::Snapshot& snapshot) {
+    host.on_frame = [this, &machine](const pc::Snapshot& snapshot) {
+      if (tracker_) tracker_->draw(tracker_view_state(machine, snapshot));
       if (recording()) recorder_.frame(snapshot);
       if (screenshot_ && snapshot.time <= screenshot_at_) *screenshot_ = snapshot;
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/main_data.h"
+#include "fx2d/captions.h"
 #include "music/music.h"
 #include "music/music_data.h"
 #include "music/tables.h"
@@ -17,6 +18,7 @@ int marked_scene = 0;
 
 // What each sync value does in the scene that reads it (0: in any scene). 3, 6 and,
 // in scene 2, 8 are the scenes' own acknowledgements written back, not cues.
+constexpr std::uint8_t SYNC_FROM_ED = 0x7F;  // EDx
 struct CueName {
   std::uint8_t sync;
   int scene;
@@ -26,9 +28,13 @@ constexpr CueName CUE_NAMES[] = {
     {0, 0, "EC0 half flash"},  {1, 0, "EC1 full flash"},   {2, 0, "EC2 caption"},     {3, 0, "caption seen"},
     {4, 1, "EC4 to credits"},  {4, 0, "EC4 credit"},       {5, 0, "EC5 title"},       {6, 0, "cue seen"},
     {7, 2, "EC7 to feedback"}, {7, 0, "EC7 feedback"},     {8, 2, "end seen"},        {8, 0, "EC8 quarter"},
-    {9, 0, "EC9 half"},        {10, 0, "EC10 refraction"}, {11, 0, "EC11 no object"}, {0x7F, 0, "EDx no note"},
+    {9, 0, "EC9 half"},        {10, 0, "EC10 refraction"}, {11, 0, "EC11 no object"}, {SYNC_FROM_ED, 0, "EDx no note"},
 };
 
+// Scenes 4 and 5 read no cue: there a value is only the mark the module gave.
+constexpr int FIRST_SCENE_READING_NO_CUE = 4;
+constexpr const char* CUE_MARKS[] = {"EC0", "EC1", "EC2", "EC3", "EC4",  "EC5",
+                                     "EC6", "EC7", "EC8", "EC9", "EC10", "EC11"};
 constexpr const char* SCENE_NAMES[] = {"", "opening poem", "credits", "feedback", "landscape", "turntable"};
 
 // A few of the scene's variables, by what they drive.
@@ -43,7 +49,9 @@ int read_scene_values(int scene, SceneValue* out) {
     case 2: return list({{"title", m.scene2_mode}, {"zoom", m.zoom_factor}, {"caption", m.caption_slot / 2}});
     case 3: return list({{"state", m.scene3_state}, {"divisor", m.flash_divisor}, {"scale", m.wobble_scale}});
     case 4: return list({{"spin", m.spin_speed}, {"tilt", m.tilt_angle}, {"bob", m.bob_height}});
-    case 5: return list({{"mosaic", m.zoom_factor}, {"greeting", m.caption_first_char}, {"bob", m.bob_height}});
+    case 5:
+      return list(
+          {{"mosaic", m.zoom_factor}, {"greeting", m.caption_first_char / GREETING_CELL_WIDTH}, {"bob", m.bob_height}});
     default: return 0;
   }
 }
@@ -67,6 +75,10 @@ MusicPosition music_position() { return {song_order, song_row, sync_byte}; }
 int song_positions() { return embedded_song_length(); }
 
 const char* cue_name(std::uint8_t sync, int scene) {
+  if (scene >= FIRST_SCENE_READING_NO_CUE) {
+    if (sync < std::size(CUE_MARKS)) return CUE_MARKS[sync];
+    return sync == SYNC_FROM_ED ? "EDx" : "";
+  }
   for (const CueName& cue : CUE_NAMES)
     if (cue.sync == sync && (cue.scene == 0 || cue.scene == scene)) return cue.name;
   return "";
@@ -77,7 +89,10 @@ ShowView show_view() {
   ShowView view;
   view.sync_byte = sync_byte;
   view.scene = marked_scene;
-  view.cue = cue_name(sync_byte, marked_scene);
+  // Scene 3 begins on the EC7 that ends scene 2, whose acknowledgement (8) it finds:
+  // until a cue of its own wakes it, an 8 is still scene 2's.
+  const bool scene2_acknowledgement = marked_scene == 3 && main_data.scene3_state == 0;
+  view.cue = cue_name(sync_byte, scene2_acknowledgement ? 2 : marked_scene);
   view.scene_name = SCENE_NAMES[marked_scene];
   view.scene_value_count = read_scene_values(marked_scene, view.scene_values);
   view.song_positions = d.song_length;

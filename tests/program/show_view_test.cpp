@@ -36,16 +36,21 @@ class ViewingHost : public pc::Host {
 struct Moment {
   std::int64_t ms;
   int song_position, pattern, scene, speed, ticks_per_second;
+  int sync;
+  const char* cue;
 };
 
 // From the module's timeline: position 1 of scene 1 at 3.13 s, position 5 (scene 2)
 // at 14.51 s, 13 (scene 3) at 37.27 s, 35 (scene 4) at 99.84 s, 53 (scene 5, the
 // ending at speed 3) at 151.04 s.
-constexpr Moment MOMENTS[] = {{4'000, 1, 13, 1, 2, 45},
-                              {16'000, 5, 6, 2, 2, 45},
-                              {38'500, 13, 0, 3, 2, 45},
-                              {101'000, 35, 10, 4, 2, 45},
-                              {152'000, 53, 19, 5, 3, 45}};
+// The cue: scene 1 turns a caption's 2 into 3 and flashes on EC1 and EC0; scene 2
+// turns its cues into 6, and the EC7 that ends it into 8, which scene 3 finds;
+// scenes 4 and 5 read none.
+constexpr Moment MOMENTS[] = {{4'000, 1, 13, 1, 2, 45, 0, "EC0 half flash"},
+                              {16'000, 5, 6, 2, 2, 45, 6, "cue seen"},
+                              {38'500, 13, 0, 3, 2, 45, 8, "end seen"},
+                              {101'000, 35, 10, 4, 2, 45, 5, "EC5"},
+                              {152'000, 53, 19, 5, 3, 45, 5, "EC5"}};
 
 std::vector<ShowView> views_at_moments() {
   std::vector<pc::machine_ns> times;
@@ -76,7 +81,8 @@ TEST(ShowView, AtKnownMomentsHoldsThePositionTheSceneAndTheModulesCells) {
     EXPECT_LT(v.tick, v.speed);
     EXPECT_STRNE(v.scene_name, "");
     EXPECT_GE(v.scene_value_count, 1);
-    EXPECT_EQ(std::string(v.cue), cue_name(v.sync_byte, v.scene));
+    EXPECT_EQ(int{v.sync_byte}, m.sync);
+    EXPECT_STREQ(v.cue, m.cue);
     // Eight rows each side of the playing one, cut at the pattern's ends.
     EXPECT_EQ(v.first_row, std::max(0, v.row - VIEW_ROWS_AROUND));
     EXPECT_EQ(v.first_row + v.row_count - 1, std::min(63, v.row + VIEW_ROWS_AROUND));
