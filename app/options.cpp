@@ -109,7 +109,7 @@ bool parse_channels(std::string_view text, std::uint32_t& out) {
   for (;;) {
     const auto comma = text.find(',');
     std::int64_t channel = 0;
-    if (!parse_number(text.substr(0, comma), 6, channel) || channel < 1) return false;
+    if (!parse_number(text.substr(0, comma), 6, channel) || channel < 1 || channel > 6) return false;
     out |= 1u << (channel - 1);
     if (comma == std::string_view::npos) return true;
     text.remove_prefix(comma + 1);
