@@ -263,6 +263,8 @@ int run_stems(const Options& options) {
     pass.wav_stems_dir.clear();
     pass.wav_file = options.wav_stems_dir + "/channel" + std::to_string(channel) + ".wav";
     pass.heard_voices = 1u << (channel - 1);
+    // Each pass hears another channel: none resumes from another's snapshots.
+    pass.no_cache = true;
     OfflineRun run(pass, channel == STEM_CHANNELS);
     if (const auto refused = run.open_outputs()) return *refused;
     if (const int code = run.run(); code != 0) return code;

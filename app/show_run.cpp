@@ -39,8 +39,11 @@ ShowRun::ShowRun(pc::Host& shown, const Options& options, SnapshotStore* nearby)
   if (options.no_cache) return;
   const bool card = !options.no_sound;
   // The cache folder, else memory: seeking in the window works without a folder.
+  // A snapshot holds the chip's output that nobody has taken yet, mixed without
+  // the muted channels: a run with some muted keeps its snapshots in memory, for
+  // its own seeks, and leaves the cache to runs that hear every channel.
   SnapshotCache& cache = SnapshotCache::for_runs(card);
-  if (cache.usable()) {
+  if (cache.usable() && options.heard_voices == pc::ALL_VOICES_HEARD) {
     store_ = &cache;
   } else {
     static SnapshotMemory memory_with_card, memory_without_card;
