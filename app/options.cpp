@@ -258,7 +258,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         error = std::string(arg) + " wants channel numbers 1 to 6, like 2,4, not '" + text + "'";
         return std::nullopt;
       }
-      if (o.heard_voices != 0xFFFF'FFFFu) {
+      if (o.heard_voices != pc::ALL_VOICES_HEARD) {
         error = "--mute and --solo both choose the channels heard: give one of them, once";
         return std::nullopt;
       }
@@ -276,12 +276,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     error = "--wav records the sound card, which --no-sound removes";
     return std::nullopt;
   }
-  if (o.no_sound && (o.heard_voices != 0xFFFF'FFFFu || !o.wav_stems_dir.empty())) {
+  if (o.no_sound && (o.heard_voices != pc::ALL_VOICES_HEARD || !o.wav_stems_dir.empty())) {
     error = "--mute, --solo and --wav-stems choose among the sound card's channels, which --no-sound removes";
     return std::nullopt;
   }
-  if (!o.wav_stems_dir.empty() && (o.heard_voices != 0xFFFF'FFFFu || !o.wav_file.empty() || !o.record_file.empty() ||
-                                   !o.frames_dir.empty() || !o.timeline_file.empty() || o.screenshot_at_ms)) {
+  if (!o.wav_stems_dir.empty() &&
+      (o.heard_voices != pc::ALL_VOICES_HEARD || !o.wav_file.empty() || !o.record_file.empty() ||
+       !o.frames_dir.empty() || !o.timeline_file.empty() || o.screenshot_at_ms)) {
     error =
         "--wav-stems runs the show once a channel, each heard alone: give it no --mute, --solo, --wav, --record, "
         "--frames, --timeline or --screenshot-at";

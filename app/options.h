@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/start_point.h"
+#include "pc/gf1.h"
 
 namespace quib::app {
 
@@ -36,7 +37,7 @@ struct Options {
   std::optional<StartPoint> start_at;
   // Studying the show: the card's voices summed (bit c - 1 for channel c), one WAV
   // a channel, the tracker view burnt into a recording.
-  std::uint32_t heard_voices = 0xFFFF'FFFFu;
+  std::uint32_t heard_voices = pc::ALL_VOICES_HEARD;
   std::string wav_stems_dir;
   bool record_overlay = false;
   bool no_cache = false;
