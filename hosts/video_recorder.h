@@ -77,9 +77,10 @@ class VideoRecorder {
   // retrace from then on, and the sound handed to `sound` begins at `start`.
   void begin(machine_ns start);
   void frame(const Snapshot& snapshot);
-  // An image drawn over every picture from now on, at its bottom left, each pixel
-  // as many picture pixels a side as the picture is 1280 wide; the caller keeps it
-  // up to date on the thread that hands over the frames. Nothing: none.
+  // An image drawn over every picture from now on, at its bottom left, each of its
+  // pixels a block of picture width / 1280 (at least 1) picture pixels a side. The
+  // caller keeps it up to date on the thread that hands over the frames; an image
+  // without pixels draws nothing.
   void set_overlay(OverlayImage overlay) { overlay_ = overlay; }
   // Interleaved stereo at 48 kHz, continuing what came before.
   void sound(const std::int16_t* stereo, std::size_t frames);

@@ -21,6 +21,7 @@ namespace pc {
 // The chip's voice slots per second: with N active voices it computes 617,400 / N
 // output frames a second.
 inline constexpr std::int64_t GF1_SLOTS_PER_SECOND = 617'400;
+// set_heard_voices: every voice in the mix, as at power-on.
 inline constexpr std::uint32_t ALL_VOICES_HEARD = 0xFFFF'FFFFu;
 
 class Gf1 {

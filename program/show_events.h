@@ -1,7 +1,7 @@
 // What a run of the show lets those who watch it see (the --timeline output, a
 // start point, the tracker view): each scene as it begins, and where the music and
-// the scenes stand whenever they ask. They read the program through this alone, and nothing in the show depends
-// on them.
+// the scenes stand whenever they ask. They read the program through this alone,
+// and nothing in the show depends on them.
 #pragma once
 
 #include <cstdint>
