@@ -34,7 +34,7 @@ TrackerViewState state_at(int row, int tick) {
   s.scene_value_count = 1;
   for (int c = 0; c < TRACKER_CHANNELS; ++c) s.levels[c] = ((row + c) % 5) / 4.0;
   s.heard_channels = row % 3 == 0 ? 0b101u : ~0u;
-  s.time = row * 44'444'444;
+  s.time = machine_ns{row} * 44'444'444;
   s.retrace = row * 3;
   return s;
 }
