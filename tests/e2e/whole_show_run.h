@@ -13,13 +13,16 @@ namespace quib::testing {
 
 struct ShowRunOptions {
   bool card = true;
-  int threads = 1;                                    // shared by the frame's work
-  bool hash_frames = true;                            // one hash per retrace
-  bool chain_frames = false;                          // also one hash over every frame, as bench_whole_show prints it
-  bool hash_chip = false;                             // the GF1's raw output, before any resampling
-  pc::machine_ns esc_at = -1;                         // press Esc then, if not negative
-  std::uint32_t heard_voices = pc::ALL_VOICES_HEARD;  // the card's voices in its mix
-  bool watch_view = false;  // read show_view at every frame and every wait, as the tracker view does
+  int threads = 1;             // shared by the frame's work
+  bool hash_frames = true;     // one hash per retrace
+  bool chain_frames = false;   // also one hash over every frame, as bench_whole_show prints it
+  bool hash_chip = false;      // the GF1's raw output, before any resampling
+  pc::machine_ns esc_at = -1;  // press Esc then, if not negative
+
+  // The card's voices in its mix.
+  std::uint32_t heard_voices = pc::ALL_VOICES_HEARD;
+  // Read show_view at every frame and every wait, as the tracker view does.
+  bool watch_view = false;
 };
 
 struct SceneStart {
