@@ -1,6 +1,7 @@
 #include "program/show_events.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/main_data.h"
 #include "fx2d/captions.h"

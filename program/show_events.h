@@ -63,7 +63,7 @@ struct ShowView {
   ViewCell cells[VIEW_ROWS][VIEW_CHANNELS] = {};
   std::uint8_t sync_byte = 0;
   const char* cue = "";  // what the sync value stands for in the scene, "" for a value no cue gives
-  int scene = 0;         // 0 before the first scene begins
+  int scene = 0;         // the scene last begun; 0 until one begins in this process
   const char* scene_name = "";
   SceneValue scene_values[VIEW_SCENE_VALUES] = {};
   int scene_value_count = 0;
