@@ -1,10 +1,12 @@
 // The tracker view as a run fills it at a frame: the frame's retrace and time, the
 // channels heard, and each channel's level from the card's voice that plays it,
-// which follows the module's notes. The pictures are kept as /tmp/tracker_*.png.
+// which follows the module's notes. With QUIB_TEST_PICTURES=DIR the pictures are kept
+// there, tracker_SCENE_RETRACE.png, to be looked at.
 #include "app/tracker_feed.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,10 +94,12 @@ TEST(TrackerFeed, LevelsFollowTheModulesNotesAndTheFrameItsRetrace) {
       EXPECT_GT(s.levels[ch], 0.0) << "channel " << ch + 1;
       ++sounding;
     }
+    const char* keep = std::getenv("QUIB_TEST_PICTURES");
+    if (keep == nullptr) continue;
     pc::TrackerView view;
     view.draw(s);
     const std::string path =
-        "/tmp/tracker_" + std::to_string(s.scene) + "_" + std::to_string(c.snapshot.index) + ".png";
+        std::string(keep) + "/tracker_" + std::to_string(s.scene) + "_" + std::to_string(c.snapshot.index) + ".png";
     std::string error;
     EXPECT_TRUE(pc::write_png(path, view.rgb().data(), pc::TRACKER_VIEW_WIDTH, pc::TRACKER_VIEW_HEIGHT, error))
         << error;
