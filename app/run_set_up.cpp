@@ -71,6 +71,7 @@ std::optional<ShowSnapshot> RunSetUp::snapshot_to_resume(pc::machine_ns newer_th
 }
 
 void RunSetUp::on_join(std::function<void()> joined) {
+  join_watched_ = true;
   if (!start_at_) {
     joined();
     return;
@@ -78,6 +79,9 @@ void RunSetUp::on_join(std::function<void()> joined) {
   watch_for_start(watch_, *start_at_, [this, joined = std::move(joined)] { skip_->reach(machine_, joined); });
 }
 
-int RunSetUp::run() { return machine_.run(&quib::program_entry); }
+int RunSetUp::run() {
+  if (!join_watched_) on_join([] {});
+  return machine_.run(&quib::program_entry);
+}
 
 }  // namespace quib::app

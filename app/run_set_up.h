@@ -57,7 +57,8 @@ class RunSetUp {
   // `joined` is called where the viewer joins: at once, or when the start point
   // comes (the shown host takes over just before).
   void on_join(std::function<void()> joined);
-  // Runs the program to its end; its exit code.
+  // Runs the program to its end; its exit code. A run with a start point joins
+  // there whether or not anybody asked to be told.
   int run();
   // False when the show ended before the start point.
   bool joined() const { return !skip_ || skip_->reached(); }
@@ -83,6 +84,7 @@ class RunSetUp {
   std::unique_ptr<SnapshotTaker> taker_, nearby_taker_;
   std::optional<ShowSnapshot> resume_from_;
   bool resumed_ = false;
+  bool join_watched_ = false;
 };
 
 }  // namespace quib::app

@@ -9,6 +9,8 @@ namespace quib::app {
 namespace {
 // One pass of the module ends at 157.1 s: the latest a seek goes is a moment before.
 constexpr std::int64_t LAST_SEEK_MS = 156'000;
+// And the latest retrace a step goes to, a moment before too.
+constexpr std::int64_t LAST_STEP_RETRACE = LAST_SEEK_MS * 70 / 1000;
 // Page Up within this of a song position's start goes to the one before.
 constexpr pc::machine_ns BACK_TO_PREVIOUS = 2 * pc::NS_PER_SECOND;
 }  // namespace
@@ -23,6 +25,14 @@ void ShowMap::watch(ShowWatch& watch, std::function<void()> changed) {
     const int position = music_position().song_order - 1;
     if (position != last && position >= 0) position_starts_.emplace(position, machine.now());
     last = position;
+  });
+  // A row begins where the player's order or row changes; a run's first interrupt
+  // (it may have begun from a snapshot) has nothing to compare with.
+  watch.on_timer_interrupt([this, &machine, last = MusicPosition{}, seen = false]() mutable {
+    const MusicPosition now = music_position();
+    if (seen && (now.song_order != last.song_order || now.song_row != last.song_row)) row_starts_.insert(machine.now());
+    last = now;
+    seen = true;
   });
 }
 
@@ -43,8 +53,26 @@ int ShowMap::position_at(pc::machine_ns t) const {
   return found;
 }
 
+StartPoint ShowMap::row_back_from(std::int64_t shown) const {
+  // Row start r has its first frame before `shown` when r <= the start of retrace
+  // shown - 1; the latest such row.
+  const std::int64_t before = std::max<std::int64_t>(1, shown - 1);
+  auto row = row_starts_.upper_bound(pc::retrace_start(before));
+  if (row == row_starts_.begin()) return {StartPoint::Kind::retrace, static_cast<int>(before)};
+  --row;
+  return {StartPoint::Kind::retrace, static_cast<int>(pc::Vga::retraces_begun(*row - 1))};
+}
+
 StartPoint ShowMap::target(const pc::SeekRequest& seek) const {
   using Kind = pc::SeekRequest::Kind;
+  if (seek.kind == Kind::retrace)
+    return {StartPoint::Kind::retrace, static_cast<int>(std::clamp<std::int64_t>(seek.value, 1, LAST_STEP_RETRACE))};
+  if (seek.kind == Kind::row) {
+    // The frame shown began its retrace at `from`.
+    const std::int64_t shown = pc::Vga::retraces_begun(seek.from) - 1;
+    if (seek.value < 0) return row_back_from(shown);
+    return {StartPoint::Kind::next_row, static_cast<int>(std::clamp<std::int64_t>(shown, 1, LAST_STEP_RETRACE))};
+  }
   if (seek.kind == Kind::scene)
     return {StartPoint::Kind::scene, static_cast<int>(std::clamp<std::int64_t>(seek.value, 1, 5))};
   if (seek.kind == Kind::song_position) {

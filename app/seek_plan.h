@@ -1,10 +1,11 @@
 // Where a seek goes: the start point for a new run that joins where the viewer
-// asked, from what the runs so far have shown of the show (where its scenes and
-// song positions began). The window and the page share it.
+// asked, from what the runs so far have shown of the show (where its scenes, song
+// positions and song rows began). The window and the page share it.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "app/show_watch.h"
@@ -26,9 +27,13 @@ class ShowMap {
 
  private:
   int position_at(pc::machine_ns t) const;  // -1: none seen began before t
+  // A row step back from retrace `shown`: the last retrace before it that is a row's
+  // first frame (the first at or after the row's start), as far as rows are known.
+  StartPoint row_back_from(std::int64_t shown) const;
 
   std::map<int, pc::machine_ns> scene_starts_;
   std::map<int, pc::machine_ns> position_starts_;
+  std::set<pc::machine_ns> row_starts_;
 };
 
 }  // namespace quib::app

@@ -16,10 +16,14 @@ ShowWatch::ShowWatch(pc::Machine& machine) : machine_(machine) {
   machine_.after_timer_interrupt = [this] {
     for (auto& watcher : interrupt_watchers_) watcher();
   };
+  machine_.after_retrace_start = [this](std::int64_t retrace) {
+    for (auto& watcher : retrace_watchers_) watcher(retrace);
+  };
 }
 
 ShowWatch::~ShowWatch() {
   machine_.after_timer_interrupt = nullptr;
+  machine_.after_retrace_start = nullptr;
   if (active_watch == this) {
     active_watch = nullptr;
     set_scene_observer(nullptr);

@@ -28,6 +28,9 @@ inline bool comes_before(const SnapshotPlace& place, const StartPoint& start) {
     case StartPoint::Kind::scene: return place.scene < start.number;
     case StartPoint::Kind::order: return place.song_order <= start.number;  // position N not begun
     case StartPoint::Kind::time: return place.time < start.number * pc::NS_PER_MS;
+    case StartPoint::Kind::retrace: return place.time < pc::retrace_start(start.number);
+    // A retrace earlier: the row watch hears the player's position before it counts.
+    case StartPoint::Kind::next_row: return place.time < pc::retrace_start(start.number - 1);
   }
   return false;
 }

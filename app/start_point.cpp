@@ -28,6 +28,8 @@ bool parse_small_number(std::string_view text, int& out) {
 std::string StartPoint::text() const {
   if (kind == Kind::scene) return "scene " + std::to_string(number);
   if (kind == Kind::order) return "order:" + std::to_string(number);
+  if (kind == Kind::retrace) return "retrace " + std::to_string(number);
+  if (kind == Kind::next_row) return "the row after retrace " + std::to_string(number);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%d.%03ds", number / 1000, number % 1000);
   return seconds;
@@ -89,6 +91,30 @@ void watch_for_start(ShowWatch& watch, const StartPoint& start, std::function<vo
     const pc::machine_ns at = start.number * pc::NS_PER_MS;
     watch.on_timer_interrupt([fire, at, &machine]() mutable {
       if (machine.now() >= at) fire();
+    });
+    return;
+  }
+  if (start.kind == StartPoint::Kind::retrace) {
+    watch.on_retrace([fire, retrace = start.number](std::int64_t k) mutable {
+      if (k == retrace) fire();
+    });
+    return;
+  }
+  if (start.kind == StartPoint::Kind::next_row) {
+    // A row begins in the timer interrupt where the player's order or row changes;
+    // its first frame is the retrace that comes next (or begins in that moment).
+    pc::Machine& machine = watch.machine();
+    const pc::machine_ns after = pc::retrace_start(start.number);
+    auto row_begun = std::make_shared<bool>(false);
+    watch.on_timer_interrupt([row_begun, after, &machine, last = MusicPosition{}, seen = false]() mutable {
+      const MusicPosition now = music_position();
+      const bool changed = seen && (now.song_order != last.song_order || now.song_row != last.song_row);
+      if (changed && machine.now() > after) *row_begun = true;
+      last = now;
+      seen = true;
+    });
+    watch.on_retrace([fire, row_begun](std::int64_t) mutable {
+      if (*row_begun) fire();
     });
     return;
   }

@@ -14,9 +14,14 @@
 namespace quib::app {
 
 struct StartPoint {
-  enum class Kind { scene, order, time };
+  // The viewer's own seeks add two, for frame steps: a retrace (the run's first
+  // frame is that retrace's), and the next song row after a retrace (its first
+  // frame is the first retrace at or after the first row that begins later).
+  enum class Kind { scene, order, time, retrace, next_row };
   Kind kind = Kind::scene;
-  int number = 1;  // scene 1..5, song position 0..song length - 1, or machine time in ms
+  // Scene 1..5, song position 0..song length - 1, machine time in ms, or a retrace
+  // number (retrace and next_row).
+  int number = 1;
 
   std::string text() const;
 };
@@ -25,9 +30,9 @@ struct StartPoint {
 // up to milliseconds); nothing, with a one-line `error`, for anything else.
 std::optional<StartPoint> parse_start_point(std::string_view text, std::string& error);
 
-// Calls `reached` once, the moment the show gets there: as the scene begins, or
-// in the timer interrupt in which the player starts the song position or that
-// comes first at or after the time.
+// Calls `reached` once, the moment the show gets there: as the scene begins, in
+// the timer interrupt in which the player starts the song position or that comes
+// first at or after the time, or as the retrace begins.
 void watch_for_start(ShowWatch& watch, const StartPoint& start, std::function<void()> reached);
 
 }  // namespace quib::app

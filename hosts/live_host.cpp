@@ -85,12 +85,18 @@ void LiveHost::present_if_due() {
   const bool sound_short =
       pacer_.playing() && !sound_.refilling() && sound_.queued_frames() < pacer_.queue_frames(LiveSound::RATE) / 2;
   if (sound_short && now_ns - last_present_ns_ < LONGEST_UNSHOWN_NS) return;
-  if (frames_.landed() && report_seeks_)
-    std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n",
-                 static_cast<double>(frames_.shown().time) / 1e9, static_cast<double>(now_ns - seek_key_ns_) / 1e6);
+  const bool landed = frames_.landed();
   last_present_ns_ = now_ns;
   frames_.make_picture(heard);
   present();
+  if (landed) report_landing();
+}
+
+void LiveHost::report_landing() const {
+  // Once the picture is on screen.
+  if (!report_seeks_) return;
+  std::fprintf(stderr, "quib: seek to %.3f s shown %.1f ms after its key\n",
+               static_cast<double>(frames_.shown().time) / 1e9, static_cast<double>(steady_ns() - seek_key_ns_) / 1e6);
 }
 
 void LiveHost::present() {
@@ -110,13 +116,15 @@ void LiveHost::while_unseen(Machine& machine) {
 void LiveHost::notify(std::string line) { overlay_.notify(std::move(line), steady_ns()); }
 
 void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
-  if (!modes_.paused()) return;
+  // A frame step's run goes on to its first frame, and is held there.
+  if (!modes_.paused() || (land_held_ && !frames_.waiting())) return;
   // Machine time stands still: no sound is played and the real-time clock the
   // show is paced by does not count the pause.
   const std::int64_t paused_at = steady_ns();
   sound_.hold();  // fading out, as at a seek, and back in at the end
-  if (frames_.any_shown()) present();
-  while (modes_.paused()) {
+  show_held_frame();
+  // Until the pause ends, or a frame step asks for another run.
+  while (modes_.paused() && !seek_wanted_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     handle_events(machine, now);
     toggle_fullscreen_when_covered();
@@ -128,6 +136,20 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   }
   sound_.release();
   pacer_.leave_out(steady_ns() - paused_at);
+}
+
+void LiveHost::show_held_frame() {
+  // A frame step's first frame is due at once; in any pause, what has come due.
+  if (frames_.take_due(heard_time())) {
+    const bool landed = frames_.landed();
+    frames_.make_still_picture();
+    present();
+    last_present_ns_ = steady_ns();
+    if (landed) report_landing();
+    land_held_ = false;
+  } else if (frames_.any_shown()) {
+    present();
+  }
 }
 
 void LiveHost::print(std::string_view text) {
@@ -207,11 +229,17 @@ void LiveHost::take_key(const WindowKey& key, bool down, bool repeat, Machine& m
       if (first) modes_.toggle_pause();
       return;
     case Action::seek:
-      if (first && !seek_wanted_) {
-        seek_wanted_ = key.seek;
-        modes_.end_pause();
-        seek_key_ns_ = steady_ns();
-      }
+      if (first) ask_seek(*key.seek, false);
+      return;
+    case Action::step:
+      // Repeated while held down; only while paused, from the frame that stands
+      // still, and once the step before has shown its frame.
+      if (down && modes_.paused() && frames_.any_shown() && !land_held_)
+        ask_seek(step_seek(key.step, frames_.shown().index, frames_.shown().time), true);
+      return;
+    case Action::slower:
+    case Action::faster:
+      if (first) change_speed(key.action == Action::faster);
       return;
     case Action::seek_bar:
     case Action::frame_counter:
@@ -238,6 +266,34 @@ void LiveHost::take_key(const WindowKey& key, bool down, bool repeat, Machine& m
   }
 }
 
+void LiveHost::ask_seek(const SeekRequest& seek, bool held) {
+  if (seek_wanted_) return;
+  seek_wanted_ = seek;
+  land_held_ = held;
+  if (!held) modes_.end_pause();
+  seek_key_ns_ = steady_ns();
+}
+
+void LiveHost::change_speed(bool faster) {
+  const bool was_slowed = slow_.slowed();
+  if (!(faster ? slow_.faster() : slow_.slower())) return;
+  notify(slow_.notice());
+  if (!slow_.slowed()) {
+    // Full speed: the show joins again at the frame on screen, with its sound
+    // (begin_again gives the pacing back to it).
+    if (frames_.any_shown()) {
+      ask_seek(rejoin_seek(frames_.shown().index, frames_.shown().time), modes_.paused());
+      return;
+    }
+    sound_.unmute();
+  } else if (!was_slowed) {
+    // The real-time clock goes on from what the viewer sees; the sound goes.
+    pacer_.follow(heard_time(), steady_ns());
+    sound_.mute();
+  }
+  pacer_.set_slowness(slow_.halvings(), steady_ns());
+}
+
 void LiveHost::throw_seek_if_wanted() {
   if (!seek_wanted_) return;
   const SeekRequest seek = *seek_wanted_;
@@ -248,9 +304,12 @@ void LiveHost::throw_seek_if_wanted() {
 
 void LiveHost::begin_again() {
   // The new run's first frame shows with its sound, which plays on from the cut.
-  frames_.begin_again();
+  // A frame step's first frame shows at once, and its run is held there (paused).
+  frames_.begin_again(land_held_ ? PendingFrames::Landing::at_once : PendingFrames::Landing::with_its_sound);
+  if (!slow_.slowed()) sound_.unmute();
   sound_.begin_again();
   pacer_.begin_again();
+  pacer_.set_slowness(slow_.halvings(), steady_ns());
   overlay_.seeked(steady_ns());
 }
 

@@ -17,9 +17,9 @@
 //
 // Host keys, which the emulated keyboard never sees (window_keys.h): Alt+Enter and
 // F11 (fullscreen), Pause (stops machine time and sound until pressed again), F1
-// (frame counter), F2 (seek bar), F12 (screenshot to the current folder) and the
-// seek keys. After the show the window shows the text-mode screen with what the
-// program printed.
+// (frame counter), F2 (seek bar), F12 (screenshot to the current folder), the
+// seek keys, and the frame steps and slow motion (study_controls.h). After the show the window shows the text-mode
+// screen with what the program printed.
 //
 // The host wires its parts: the window (live_window.h), the sound (live_sound.h),
 // the frames on their way to the screen (shown_frames.h), what is drawn over them
@@ -39,6 +39,7 @@
 #include "hosts/screenshot_writer.h"
 #include "hosts/seek_request.h"
 #include "hosts/shown_frames.h"
+#include "hosts/study_controls.h"
 #include "hosts/text_screen.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_modes.h"
@@ -79,6 +80,7 @@ class LiveHost : public Host {
   // Seeking: the seek keys throw a SeekRequest from paced or while_unseen, the
   // sound fading out. The window carries on into a new run: the picture stays until
   // the new run's first frame, whose sound fades in; the seek bar shows for a while.
+  // A frame step's run is held at its first frame, shown at once.
   void begin_again();
   // What the seek bar shows (while seeking, and on F2): the scenes' start times
   // known so far and the show's length.
@@ -104,6 +106,11 @@ class LiveHost : public Host {
   void follow_display_rate();
   void toggle_fullscreen_when_covered();
   void hold_while_paused(Machine& machine, machine_ns now);
+  void show_held_frame();
+  void report_landing() const;  // QUIB_REPORT_SEEKS: a seek's first frame, from its key
+  // A seek, made at the next pacing point; `held`: its run is held at its first frame.
+  void ask_seek(const SeekRequest& seek, bool held);
+  void change_speed(bool faster);
   void throw_seek_if_wanted();
 
   Options options_;
@@ -118,6 +125,8 @@ class LiveHost : public Host {
   std::int64_t last_unseen_events_ns_ = 0;
   bool window_closed_ = false;
   std::optional<SeekRequest> seek_wanted_;
+  bool land_held_ = false;  // the seek asked for or under way is a frame step's, not yet shown
+  SlowMotion slow_;
   std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
   bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
   ScreenshotWriter screenshots_;  // last: its thread may still tell the overlay

@@ -19,7 +19,12 @@ bool LivePacer::pace(machine_ns now, std::int64_t wall_ns) {
 
 machine_ns LivePacer::wall_time(std::int64_t wall_ns) const {
   if (!started_) return 0;
-  return machine_origin_ + (wall_ns - wall_origin_);
+  return machine_origin_ + ((wall_ns - wall_origin_) >> halvings_);
+}
+
+void LivePacer::set_slowness(int halvings, std::int64_t wall_ns) {
+  if (started_) follow(wall_time(wall_ns), wall_ns);
+  halvings_ = halvings;
 }
 
 void LivePacer::follow(machine_ns heard, std::int64_t wall_ns) {

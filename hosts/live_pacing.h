@@ -73,7 +73,11 @@ class LivePacer {
   void follow(machine_ns heard, std::int64_t wall_ns);
   // A pause of `ns`, which the real-time clock does not count.
   void leave_out(std::int64_t ns) { wall_origin_ += ns; }
-  // A new run (after a seek) starts the clock again; the queue keeps its length.
+  // Slow motion: from wall time `wall_ns` on, the real-time clock runs at
+  // 1 / 2^halvings of real time (a shift, so that full speed stays exact).
+  void set_slowness(int halvings, std::int64_t wall_ns);
+  // A new run (after a seek) starts the clock again; the queue keeps its length,
+  // the clock its speed.
   void begin_again();
 
   // How much sound is kept queued ahead of the listener, in frames at `rate`.
@@ -96,6 +100,7 @@ class LivePacer {
   bool started_ = false;
   std::int64_t wall_origin_ = 0;
   machine_ns machine_origin_ = 0;
+  int halvings_ = 0;
   machine_ns last_paced_ = 0;
 };
 

@@ -70,7 +70,7 @@ bool LiveSound::open() {
 }
 
 std::optional<machine_ns> LiveSound::heard(std::int64_t wall_ns) const {
-  if (device_ == 0 || !given_) return std::nullopt;
+  if (device_ == 0 || !given_ || muted_) return std::nullopt;
   // Back from where the sound given reaches, by all that is not heard of it yet: the
   // resampler's filter, the queue, and the device's buffer.
   const double unheard = resampler_.held_frames() + static_cast<double>(queue_.unheard_frames(wall_ns)) +
@@ -84,7 +84,7 @@ void LiveSound::queue(Machine& machine, bool heard) {
   card->advance(machine.now());
   chip_sound_.clear();
   card->take_output(chip_sound_);
-  if (device_ == 0) return;
+  if (device_ == 0 || muted_) return;
   // Given up to now, heard or not: a stretch dropped (after a catch-up) never
   // reaches the device, and the clock skips it.
   given_ = true;
@@ -126,6 +126,20 @@ void LiveSound::flush() {
 
 void LiveSound::cut() {
   if (device_ != 0) queue_.cut();
+}
+
+void LiveSound::mute() {
+  if (muted_) return;
+  muted_ = true;
+  unmuted_sound_ = pacer_.sound();
+  pacer_.set_sound(LivePacer::Sound::resting);
+  cut();
+}
+
+void LiveSound::unmute() {
+  if (!muted_) return;
+  muted_ = false;
+  pacer_.set_sound(unmuted_sound_);
 }
 
 void LiveSound::begin_again() {

@@ -53,6 +53,11 @@ class LiveSound {
   void release() { queue_.release(); }
   // The new run's sound follows on from the cut.
   void begin_again();
+  // Slow motion: the sound is off (what is queued fades out, the card's sound is
+  // dropped) and the real-time clock paces the show, until `unmute`, which gives the
+  // pacing back to the sound for the next run, joined where the viewer is.
+  void mute();
+  void unmute();
 
  private:
   void start_when_queued();
@@ -68,6 +73,8 @@ class LiveSound {
   bool given_ = false;          // this run's sound has gone into the chain
   machine_ns given_until_ = 0;  // the machine time it reaches
   bool refilling_ = false;
+  bool muted_ = false;
+  LivePacer::Sound unmuted_sound_ = LivePacer::Sound::none;  // the pacer's sound before the mute
 };
 
 }  // namespace pc

@@ -10,10 +10,14 @@
 namespace pc {
 
 struct SeekRequest {
-  enum class Kind { time, scene, song_position };
+  // The frame steps are seeks too: to a retrace (its frame exactly), or to the
+  // first frame of the next or the previous song row.
+  enum class Kind { time, scene, song_position, retrace, row };
   Kind kind;
-  std::int64_t value;  // ms of machine time, scene 1 to 5, or song positions to move (+1, -1)
-  machine_ns from;     // the machine time of what the viewer saw when asking
+  // ms of machine time, scene 1 to 5, song positions to move (+1, -1), a retrace
+  // number, or rows to move (+1, -1).
+  std::int64_t value;
+  machine_ns from;  // the machine time of what the viewer saw when asking
 };
 
 }  // namespace pc

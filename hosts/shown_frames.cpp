@@ -28,6 +28,12 @@ const std::vector<std::uint8_t>& ShownFrames::make_picture(machine_ns heard) {
   return picture_;
 }
 
+const std::vector<std::uint8_t>& ShownFrames::make_still_picture() {
+  any_shown_ = true;
+  picture_ = snapshot_rgb(shown_);
+  return picture_;
+}
+
 void ShownFrames::count_shown_until(machine_ns t) {
   if (!blending_) return;
   // After a pause or a catch-up, only the last stretch: what the display last showed
@@ -42,8 +48,8 @@ std::int64_t ShownFrames::until_next_due(machine_ns seen) const {
   return std::max<machine_ns>(0, pending_.next_time() - seen);
 }
 
-void ShownFrames::begin_again() {
-  pending_.begin_again(PendingFrames::Landing::with_its_sound);
+void ShownFrames::begin_again(PendingFrames::Landing landing) {
+  pending_.begin_again(landing);
   blend_.take();
   blended_to_ = 0;
 }

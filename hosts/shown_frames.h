@@ -24,6 +24,8 @@ class ShownFrames {
   bool landed() { return pending_.landed(); }
   // The picture of the frames taken, as heard up to `heard`: 320 x 200 RGB.
   const std::vector<std::uint8_t>& make_picture(machine_ns heard);
+  // The picture of the newest frame taken alone, never blended: a frame held still.
+  const std::vector<std::uint8_t>& make_still_picture();
 
   // Whether any frame waits to be due, and how long until the next is, the viewer
   // seeing machine time `seen` (a second when none waits).
@@ -36,8 +38,9 @@ class ShownFrames {
   // The picture last made.
   const std::vector<std::uint8_t>& picture() const { return picture_; }
 
-  // A seek: the new run's first frame shows with its sound; the old run's frames go.
-  void begin_again();
+  // A seek: the new run's first frame shows with its sound, or at once (a frame
+  // step's, held); the old run's frames go.
+  void begin_again(PendingFrames::Landing landing = PendingFrames::Landing::with_its_sound);
 
  private:
   void count_shown_until(machine_ns t);

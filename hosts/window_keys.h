@@ -1,7 +1,9 @@
 // What each key does in the live window. Host keys, which the emulated keyboard
 // never sees: Alt+Enter and F11 (fullscreen), Pause, F1 (frame counter), F2 (seek
-// bar), F12 (screenshot), and the seek keys: Left and Right (5 s back or on), Page
-// Up and Page Down (a song position), Home (the start), 1 to 5 (a scene's start).
+// bar), F12 (screenshot), the seek keys: Left and Right (5 s back or on), Page Up
+// and Page Down (a song position), Home (the start), 1 to 5 (a scene's start); and
+// for studying the show (study_controls.h): comma and period (a frame step back or
+// on while paused; with Shift, a song row), [ and ] (slower and faster).
 // Every other key the PC keyboard has goes to the emulated keyboard.
 #pragma once
 
@@ -12,14 +14,28 @@
 #include <optional>
 
 #include "hosts/seek_request.h"
+#include "hosts/study_controls.h"
 
 namespace pc {
 
 struct WindowKey {
-  enum class Action { emulated, fullscreen, pause, seek, seek_bar, frame_counter, screenshot, none };
+  enum class Action {
+    emulated,
+    fullscreen,
+    pause,
+    seek,
+    seek_bar,
+    frame_counter,
+    screenshot,
+    step,
+    slower,
+    faster,
+    none
+  };
   Action action = Action::none;
   std::optional<SeekRequest> seek;  // for seek: from the machine time the viewer sees
   std::uint8_t scan_code = 0;       // for emulated: the PC's make code
+  FrameStep step = FrameStep::forward;
 };
 
 // The key `scancode`, with the modifiers `mod` held, the viewer seeing machine

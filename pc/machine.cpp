@@ -58,6 +58,7 @@ void Machine::advance_to(machine_ns t) {
       raise(InterruptController::IRQ_TIMER);
     } else if (retrace_due == next) {
       take_snapshot(next_retrace_++);
+      if (after_retrace_start) after_retrace_start(next_retrace_ - 1);
     } else {
       keyboard_.arrive_next();
       raise(InterruptController::IRQ_KEYBOARD);

@@ -87,10 +87,12 @@ class Machine {
   void save_state(std::vector<std::uint8_t>& out) const;
   bool restore_state(const std::vector<std::uint8_t>& bytes, std::string& error);
 
-  // Observers for tests and the timeline: every port access, and the end of every
-  // timer interrupt.
+  // Observers for tests and the timeline: every port access, the end of every
+  // timer interrupt, and every retrace's start (with its number, once the host has
+  // had its snapshot).
   std::function<void(std::uint16_t port, std::uint32_t value, int bits, bool write)> on_port_access;
   std::function<void()> after_timer_interrupt;
+  std::function<void(std::int64_t retrace)> after_retrace_start;
 
   // ---- The pc:: interface (platform.h) ----
   std::uint8_t in8(std::uint16_t port);

@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "hosts/sharp_scaler.h"
 #include "pc/machine.h"
-#include "platform/platform.h"
 #include "pc/vga.h"
+#include "platform/platform.h"
 #include "tests/support/media_reader.h"
 #include "tests/support/viewer_fixture.h"
 
@@ -58,11 +59,12 @@ void stripes_program() {
   pc::dos_terminate(0);
 }
 
-SDL_Event key(SDL_Scancode code, bool down) {
+SDL_Event key(SDL_Scancode code, bool down, std::uint16_t mod = 0) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   event.key.keysym.scancode = code;
+  event.key.keysym.mod = mod;
   return event;
 }
 
@@ -156,9 +158,12 @@ TEST_F(LiveWindowKeys, SeekKeysEndTheRunWithWhatTheViewerAskedFor) {
     SDL_Scancode key;
     Kind kind;
     std::int64_t value;  // for time: ms from the frame shown at the key (in the first second)
-  } cases[] = {{SDL_SCANCODE_LEFT, Kind::time, -5000}, {SDL_SCANCODE_RIGHT, Kind::time, 5000},
-               {SDL_SCANCODE_HOME, Kind::time, 0},     {SDL_SCANCODE_PAGEUP, Kind::song_position, -1},
-               {SDL_SCANCODE_PAGEDOWN, Kind::song_position, 1}, {SDL_SCANCODE_3, Kind::scene, 3}};
+  } cases[] = {{SDL_SCANCODE_LEFT, Kind::time, -5000},
+               {SDL_SCANCODE_RIGHT, Kind::time, 5000},
+               {SDL_SCANCODE_HOME, Kind::time, 0},
+               {SDL_SCANCODE_PAGEUP, Kind::song_position, -1},
+               {SDL_SCANCODE_PAGEDOWN, Kind::song_position, 1},
+               {SDL_SCANCODE_3, Kind::scene, 3}};
   for (const auto& c : cases) {
     std::optional<pc::SeekRequest> seek;
     try {
@@ -182,6 +187,53 @@ TEST_F(LiveWindowKeys, SeekKeysEndTheRunWithWhatTheViewerAskedFor) {
   pc::Machine machine(*host_, pc::MachineConfig{0, false});
   ASSERT_EQ(machine.run(&reversed_stripes_program), 0);
   EXPECT_EQ(host_->picture()[0], stripes().dac[7 * 3] << 2 | stripes().dac[7 * 3] >> 4);
+}
+
+TEST_F(LiveWindowKeys, WhilePausedTheStepKeysSeekFromTheFrameShownAndTheNextRunIsHeldAtItsFirst) {
+  using Kind = pc::SeekRequest::Kind;
+  const struct {
+    SDL_Scancode key;
+    std::uint16_t mod;
+    Kind kind;
+    std::int64_t value;  // for retrace: from the retrace shown
+  } cases[] = {{SDL_SCANCODE_COMMA, 0, Kind::retrace, -1},
+               {SDL_SCANCODE_PERIOD, 0, Kind::retrace, 1},
+               {SDL_SCANCODE_COMMA, KMOD_LSHIFT, Kind::row, -1},
+               {SDL_SCANCODE_PERIOD, KMOD_LSHIFT, Kind::row, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    std::optional<pc::SeekRequest> seek;
+    try {
+      run_with({key(SDL_SCANCODE_PAUSE, true), key(SDL_SCANCODE_PAUSE, false), key(SDL_SCANCODE_LSHIFT, true, c.mod),
+                key(c.key, true, c.mod), key(c.key, false, c.mod), key(SDL_SCANCODE_LSHIFT, false)});
+    } catch (const pc::SeekRequest& thrown) {
+      seek = thrown;
+    }
+    ASSERT_TRUE(seek.has_value());
+    EXPECT_EQ(seek->kind, c.kind);
+    // The frame shown began its retrace at `from`.
+    const std::int64_t shown = pc::Vga::retraces_begun(seek->from) - 1;
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(seek->value, c.kind == Kind::retrace ? shown + c.value : c.value);
+    EXPECT_TRUE(keys_seen.empty());  // nor Shift: the keyboard is held while paused
+    host_->begin_again();
+    // The step's run shows its first frame at once and holds there, paused, until
+    // Pause is pressed again.
+    std::thread viewer([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_Event pause = key(SDL_SCANCODE_PAUSE, true);
+      SDL_PushEvent(&pause);
+    });
+    pc::Machine machine(*host_, pc::MachineConfig{0, false});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(machine.run(&reversed_stripes_program), 0);
+    viewer.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(host_->picture()[0], stripes().dac[7 * 3] << 2 | stripes().dac[7 * 3] >> 4);
+  }
+  // Not while the show plays: the run goes on to its end.
+  EXPECT_EQ(run_with({key(SDL_SCANCODE_COMMA, true), key(SDL_SCANCODE_COMMA, false)}), 0);
+  EXPECT_TRUE(keys_seen.empty());
 }
 
 using LiveWindowPicture = LiveWindowKeys;

@@ -26,6 +26,27 @@ TEST(LivePacer, TheRealTimeClockStartsAtTheRunsFirstPacingAndLeavesOutAPause) {
   EXPECT_EQ(pacer.wall_time(2'000 + NS_PER_MS), 70'001 * NS_PER_MS);
 }
 
+TEST(LivePacer, InSlowMotionTheClockRunsAtItsSpeedFromTheMomentItChanges) {
+  const struct {
+    int halvings;
+    pc::machine_ns after_800_ms;  // machine time 800 ms of real time after the change
+  } cases[] = {{0, 800 * NS_PER_MS}, {1, 400 * NS_PER_MS}, {2, 200 * NS_PER_MS}, {3, 100 * NS_PER_MS}};
+  for (const auto& c : cases) {
+    LivePacer pacer;
+    pacer.pace(10'000 * NS_PER_MS, 0);
+    const std::int64_t change = 300 * NS_PER_MS;
+    pacer.set_slowness(c.halvings, change);
+    EXPECT_EQ(pacer.wall_time(change), 10'300 * NS_PER_MS) << c.halvings;  // no jump at the change
+    EXPECT_EQ(pacer.wall_time(change + 800 * NS_PER_MS), 10'300 * NS_PER_MS + c.after_800_ms) << c.halvings;
+    // A pause is left out at any speed, and a new run keeps the speed.
+    pacer.leave_out(1'000 * NS_PER_MS);
+    EXPECT_EQ(pacer.wall_time(change + 1'800 * NS_PER_MS), 10'300 * NS_PER_MS + c.after_800_ms) << c.halvings;
+    pacer.begin_again();
+    pacer.pace(50'000 * NS_PER_MS, 0);
+    EXPECT_EQ(pacer.wall_time(800 * NS_PER_MS), 50'000 * NS_PER_MS + c.after_800_ms) << c.halvings;
+  }
+}
+
 TEST(LivePacer, AMachineFarBehindCatchesUpAndTakesTheClockFromThere) {
   LivePacer pacer;
   pacer.pace(0, 0);

@@ -19,11 +19,13 @@ TEST(WindowKeys, HostKeysNeverReachTheEmulatedKeyboard) {
     std::uint16_t mod;
     Action action;
   } cases[] = {
-      {SDL_SCANCODE_F11, 0, Action::fullscreen},  {SDL_SCANCODE_RETURN, KMOD_LALT, Action::fullscreen},
-      {SDL_SCANCODE_PAUSE, 0, Action::pause},     {SDL_SCANCODE_F1, 0, Action::frame_counter},
-      {SDL_SCANCODE_F2, 0, Action::seek_bar},     {SDL_SCANCODE_F12, 0, Action::screenshot},
-      {SDL_SCANCODE_LEFT, 0, Action::seek},       {SDL_SCANCODE_5, 0, Action::seek},
-      {SDL_SCANCODE_RETURN, 0, Action::emulated}, {SDL_SCANCODE_ESCAPE, 0, Action::emulated},
+      {SDL_SCANCODE_F11, 0, Action::fullscreen},     {SDL_SCANCODE_RETURN, KMOD_LALT, Action::fullscreen},
+      {SDL_SCANCODE_PAUSE, 0, Action::pause},        {SDL_SCANCODE_F1, 0, Action::frame_counter},
+      {SDL_SCANCODE_F2, 0, Action::seek_bar},        {SDL_SCANCODE_F12, 0, Action::screenshot},
+      {SDL_SCANCODE_LEFT, 0, Action::seek},          {SDL_SCANCODE_5, 0, Action::seek},
+      {SDL_SCANCODE_RETURN, 0, Action::emulated},    {SDL_SCANCODE_ESCAPE, 0, Action::emulated},
+      {SDL_SCANCODE_PERIOD, 0, Action::step},        {SDL_SCANCODE_COMMA, KMOD_LSHIFT, Action::step},
+      {SDL_SCANCODE_LEFTBRACKET, 0, Action::slower}, {SDL_SCANCODE_RIGHTBRACKET, 0, Action::faster},
       {SDL_SCANCODE_AUDIOPLAY, 0, Action::none},
   };
   for (const auto& c : cases) {
@@ -55,6 +57,19 @@ TEST(WindowKeys, SeeksGoFromWhatTheViewerSeesAndNeverBeforeTheStart) {
     EXPECT_EQ(key.seek->value, c.value) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(key.seek->from, seen);
   }
+}
+
+TEST(WindowKeys, CommaAndPeriodStepBackAndOnAFrameOrWithShiftASongRow) {
+  using pc::FrameStep;
+  const struct {
+    SDL_Scancode key;
+    std::uint16_t mod;
+    FrameStep step;
+  } cases[] = {{SDL_SCANCODE_COMMA, 0, FrameStep::back},
+               {SDL_SCANCODE_PERIOD, 0, FrameStep::forward},
+               {SDL_SCANCODE_COMMA, KMOD_LSHIFT, FrameStep::row_back},
+               {SDL_SCANCODE_PERIOD, KMOD_RSHIFT, FrameStep::row_forward}};
+  for (const auto& c : cases) EXPECT_EQ(pc::window_key(c.key, c.mod, 0).step, c.step) << SDL_GetScancodeName(c.key);
 }
 
 TEST(WindowModes, AFullscreenSwitchWaitsForTheSoundToCoverItButNotLongerThanHalfASecond) {
