@@ -1,0 +1,45 @@
+#include "hosts/tracker_overlay.h"
+
+#include <algorithm>
+
+#include "hosts/live_overlay.h"
+
+namespace pc {
+
+namespace {
+// More than the sound queue ever holds ahead of the picture (about 4 s at 70 Hz).
+constexpr std::size_t MOST_STATES = 300;
+}  // namespace
+
+TrackerOverlay::~TrackerOverlay() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+}
+
+void TrackerOverlay::keep(const TrackerViewState& state) {
+  states_.push_back(state);
+  if (states_.size() > MOST_STATES) states_.pop_front();
+}
+
+void TrackerOverlay::draw(SDL_Renderer* renderer, const Snapshot& shown) {
+  if (!shown_) return;
+  // The state of the frame on screen, or of the newest before it; the older ones
+  // are never needed again.
+  while (states_.size() > 1 && states_[1].retrace <= shown.index) states_.pop_front();
+  if (states_.empty() || states_.front().retrace > shown.index) return;
+  view_.draw(states_.front());
+  if (texture_ == nullptr) texture_ = overlay_texture(renderer, TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
+  if (texture_ == nullptr) return;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_UpdateTexture(texture_, nullptr, view_.rgba(), TRACKER_VIEW_WIDTH * 4);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  // Half the window's width at 1280 and up (whole pixels of the font), else as
+  // much of it as fits.
+  const int scale = std::max(1, w / (2 * TRACKER_VIEW_WIDTH));
+  const int width = std::min(w, TRACKER_VIEW_WIDTH * scale);
+  const int height = width * TRACKER_VIEW_HEIGHT / TRACKER_VIEW_WIDTH;
+  const SDL_Rect to{0, h - height, width, height};
+  SDL_RenderCopy(renderer, texture_, nullptr, &to);
+}
+
+}  // namespace pc
