@@ -26,11 +26,23 @@ void TrackerOverlay::draw(SDL_Renderer* renderer, const Snapshot& shown) {
   // are never needed again.
   while (states_.size() > 1 && states_[1].retrace <= shown.index) states_.pop_front();
   if (states_.empty() || states_.front().retrace > shown.index) return;
-  view_.draw(states_.front());
-  if (texture_ == nullptr) texture_ = overlay_texture(renderer, TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
-  if (texture_ == nullptr) return;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_UpdateTexture(texture_, nullptr, view_.rgba(), TRACKER_VIEW_WIDTH * 4);
+  const bool fresh = texture_ == nullptr;
+  if (fresh) {
+    texture_ = overlay_texture(renderer, TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
+    if (texture_ == nullptr) return;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    // Opaque over the picture: blending it in cost a software renderer 6 % of a
+    // core at 70 frames a second; copied, nothing that can be measured.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
+  // Only the rows that changed go to the texture (mostly the level bars' line).
+  TrackerView::Changed rows = view_.draw(states_.front());
+  if (fresh) rows = {0, TRACKER_VIEW_HEIGHT};
+  if (rows.bottom > rows.top) {
+    const SDL_Rect band{0, rows.top, TRACKER_VIEW_WIDTH, rows.bottom - rows.top};
+    SDL_UpdateTexture(texture_, &band, view_.rgba() + static_cast<std::size_t>(rows.top) * TRACKER_VIEW_WIDTH * 4,
+                      TRACKER_VIEW_WIDTH * 4);
+  }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer, &w, &h);
   // Half the window's width at 1280 and up (whole pixels of the font), else as

@@ -174,12 +174,18 @@ void TrackerView::draw_bar(int channel, int width, bool heard) {
   }
 }
 
-void TrackerView::draw(const TrackerViewState& state) {
+TrackerView::Changed TrackerView::draw(const TrackerViewState& state) {
   compose(state);
+  int first_line = LINES, last_line = -1;
+  const auto changed = [&first_line, &last_line](int line) {
+    first_line = std::min(first_line, line);
+    last_line = std::max(last_line, line);
+  };
   for (int i = 0; i < COLUMNS * LINES; ++i) {
     if (!first_ && wanted_[i] == drawn_[i]) continue;
     draw_glyph(i / COLUMNS, i % COLUMNS, wanted_[i]);
     drawn_[i] = wanted_[i];
+    changed(i / COLUMNS);
   }
   for (int c = 0; c < TRACKER_CHANNELS; ++c) {
     const int width = static_cast<int>(std::clamp(state.levels[c], 0.0, 1.0) * BAR_WIDTH + 0.5);
@@ -188,8 +194,11 @@ void TrackerView::draw(const TrackerViewState& state) {
     draw_bar(c, width, heard);
     bars_drawn_[c] = width;
     bars_heard_[c] = heard;
+    changed(LINE_BARS);
   }
   first_ = false;
+  if (last_line < 0) return {};
+  return {first_line * TEXT_GLYPH_HEIGHT, (last_line + 1) * TEXT_GLYPH_HEIGHT};
 }
 
 std::vector<std::uint8_t> TrackerView::rgb() const {

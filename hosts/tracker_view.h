@@ -65,8 +65,12 @@ class TrackerView {
 
   TrackerView();
 
+  // The rows of pixels a draw changed: [top, bottom), empty when top == bottom.
+  struct Changed {
+    int top = 0, bottom = 0;
+  };
   // Brings the picture up to `state`.
-  void draw(const TrackerViewState& state);
+  Changed draw(const TrackerViewState& state);
 
   // 640 x 400 pixels, R, G, B, A a byte each, row by row. The background is
   // partly transparent, for drawing over a picture.
