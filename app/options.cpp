@@ -20,7 +20,8 @@ constexpr const char* HELP_HEAD =
     "fullscreen; Pause pauses; F1 shows the frame counter; F12 saves a screenshot\n"
     "in the current folder; closing the window is Esc. Left and Right seek 5 s,\n"
     "Page Up and Page Down a song position, Home to the start, 1 to 5 to a scene;\n"
-    "F2 shows the seek bar.\n"
+    "F2 shows the seek bar. Paused, comma and period step a frame back or on (with\n"
+    "Shift a song row); [ and ] slow the show to 1/2, 1/4, 1/8 (no sound) and back.\n"
     "\n"
     "Options:\n";
 

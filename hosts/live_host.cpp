@@ -238,10 +238,13 @@ void LiveHost::take_key(const WindowKey& key, bool down, bool repeat, Machine& m
       if (first) ask_seek(*key.seek, false);
       return;
     case Action::step:
-      // Repeated while held down; only while paused, from the frame that stands
-      // still, and once the step before has shown its frame.
-      if (down && modes_.paused() && frames_.any_shown() && !land_held_)
+      // While the show plays, the first press pauses. Paused, a step repeats while
+      // held down, from the frame that stands still once the step before has shown it.
+      if (!modes_.paused()) {
+        if (first) modes_.toggle_pause();
+      } else if (down && frames_.any_shown() && !land_held_) {
         ask_seek(step_seek(key.step, frames_.shown().index, frames_.shown().time), true);
+      }
       return;
     case Action::slower:
     case Action::faster:

@@ -30,6 +30,7 @@ const std::vector<std::uint8_t>& ShownFrames::make_picture(machine_ns heard) {
 
 const std::vector<std::uint8_t>& ShownFrames::make_still_picture() {
   any_shown_ = true;
+  blend_.take();  // what was heard before the still is not mixed into what follows it
   picture_ = snapshot_rgb(shown_);
   return picture_;
 }

@@ -25,9 +25,9 @@ bool SlowMotion::faster() {
   return true;
 }
 
-std::string SlowMotion::notice() const {
-  if (halvings_ == 0) return "full speed";
-  return "slow motion 1/" + std::to_string(1 << halvings_) + ": sound off";
+std::string slow_motion_notice(int halvings) {
+  if (halvings == 0) return "full speed";
+  return "slow motion 1/" + std::to_string(1 << halvings) + ": sound off";
 }
 
 }  // namespace pc

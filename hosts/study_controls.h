@@ -30,6 +30,10 @@ inline SeekRequest rejoin_seek(std::int64_t shown, machine_ns shown_time) {
   return {SeekRequest::Kind::retrace, shown, shown_time};
 }
 
+// What the screen says of a speed, 1 / 2^halvings: "slow motion 1/4: sound off",
+// "full speed".
+std::string slow_motion_notice(int halvings);
+
 class SlowMotion {
  public:
   // Machine time runs at 1 / 2^halvings of real time: 1, 1/2, 1/4, 1/8.
@@ -40,8 +44,7 @@ class SlowMotion {
   // One speed down or up; false at the end already.
   bool slower();
   bool faster();
-  // What the screen says of the speed: "slow motion 1/4: sound off", "full speed".
-  std::string notice() const;
+  std::string notice() const { return slow_motion_notice(halvings_); }
 
  private:
   int halvings_ = 0;

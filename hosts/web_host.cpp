@@ -84,6 +84,7 @@ void WebHost::paced(Machine& machine, machine_ns now) {
   const bool caught_up = pacer_.pace(now, wall_ns());
   take_keys(machine, now);
   hold_while_paused(machine, now);
+  follow_the_speed();
   throw_seek_if_asked();
   try_the_sound_again();
   queue_sound(machine, !caught_up);
@@ -108,17 +109,32 @@ void WebHost::choose_the_sound(Machine& machine) {
 
 void WebHost::while_unseen(Machine& machine) {
   take_keys(machine, machine.now());
-  throw_seek_if_asked();
+  // A frame step's run gets to its frame before the next seek is taken: steps asked
+  // for meanwhile go on from that frame.
+  if (!land_held_) throw_seek_if_asked();
   yield_if_due();
 }
 
 void WebHost::throw_seek_if_asked() {
+  if (rejoin_wanted_ && shown_any_) {
+    rejoin_wanted_ = false;
+    land_held_ = page::paused();
+    throw rejoin_seek(shown_.index, shown_.time);
+  }
   int kind = 0;
   double value = 0;
   if (!page::next_seek(kind, value)) return;
   // From what the viewer sees.
   const machine_ns from = shown_any_ ? shown_.time : 0;
   const auto ms = static_cast<std::int64_t>(value);
+  if (kind == 3 || kind == 4) {
+    if (!shown_any_) return;
+    land_held_ = true;
+    const bool back = value < 0;
+    const FrameStep step = kind == 3 ? (back ? FrameStep::back : FrameStep::forward)
+                                     : (back ? FrameStep::row_back : FrameStep::row_forward);
+    throw step_seek(step, shown_.index, shown_.time);
+  }
   if (kind == 1) throw SeekRequest{SeekRequest::Kind::scene, ms, from};
   if (kind == 2) throw SeekRequest{SeekRequest::Kind::song_position, ms, from};
   throw SeekRequest{SeekRequest::Kind::time, ms, from};
@@ -129,7 +145,34 @@ void WebHost::begin_again() {
   page::cut_sound();
   played_before_ = page::sound_played();
   queued_frames_ = 0;
+  // At full speed again the sound is chosen anew at the run's first pacing point.
+  if (muted_ && slowness_ == 0) {
+    muted_ = false;
+    pacer_.set_sound(PageSound::none);
+  }
   pacer_.begin_again();
+  pacer_.set_slowness(slowness_, wall_ns());
+}
+
+void WebHost::follow_the_speed() {
+  const int slowness = page::slowness();
+  if (slowness == slowness_) return;
+  const bool was_slowed = slowness_ > 0;
+  slowness_ = slowness;
+  page::status(slow_motion_notice(slowness));
+  if (slowness == 0) {
+    // Full speed: the show joins again at the frame on screen, with its sound.
+    rejoin_wanted_ = true;
+    return;
+  }
+  if (!was_slowed) {
+    // The real-time clock goes on from what the viewer sees; the sound goes.
+    pacer_.follow(pacing_time(), wall_ns());
+    pacer_.set_sound(PageSound::resting);
+    page::stop_sound();
+    muted_ = true;
+  }
+  pacer_.set_slowness(slowness, wall_ns());
 }
 
 void WebHost::take_keys(Machine& machine, machine_ns now) {
@@ -138,11 +181,17 @@ void WebHost::take_keys(Machine& machine, machine_ns now) {
 }
 
 void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
-  if (!page::paused()) return;
+  // A frame step's run goes on to its first frame, and is held there.
+  if (!page::paused() || (land_held_ && pending_.empty())) return;
   // Machine time stands still; the page has stopped the sound, and neither the
   // real-time clock the show is paced by nor the sound's watch counts the pause.
   const double paused_at = page::now_ms();
-  if (shown_any_) show_on_page(shown_);
+  if (land_held_) {
+    show_due_snapshot();  // a seek's first frame is due at once
+    land_held_ = false;
+  } else if (shown_any_) {
+    show_on_page(shown_);
+  }
   while (page::paused()) {
     page::sleep_ms(50);
     take_screenshot_request();
@@ -153,6 +202,9 @@ void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
   last_progress_ms_ += pause_ms;
   if (retry_at_ms_ > 0) retry_at_ms_ += pause_ms;
   take_keys(machine, now);
+  // A seek that ended the hold (a frame step) goes from the frame that stood still,
+  // before any other comes due.
+  throw_seek_if_asked();
 }
 
 void WebHost::queue_sound(Machine& machine, bool heard) {
@@ -231,7 +283,7 @@ void WebHost::rest_the_sound() {
 }
 
 void WebHost::try_the_sound_again() {
-  if (pacer_.sound() != PageSound::resting || page::now_ms() < retry_at_ms_ || !page::has_sound()) return;
+  if (muted_ || pacer_.sound() != PageSound::resting || page::now_ms() < retry_at_ms_ || !page::has_sound()) return;
   // From where the show stands: the queue fills again, then the sound takes over
   // the pacing once it is heard.
   played_before_ = page::sound_played();

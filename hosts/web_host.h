@@ -5,9 +5,9 @@
 // to play down, and at least every few milliseconds of work, so that the page never
 // holds the browser up longer than that.
 //
-// The page's own keys (Space pauses, F goes fullscreen) never reach the emulated
-// keyboard. After the show the canvas shows the text-mode screen with what the
-// program printed.
+// The page's own keys (Space pauses, F goes fullscreen, the seek keys, the frame
+// steps and slow motion of study_controls.h) never reach the emulated keyboard. After the show the canvas shows the
+// text-mode screen with what the program printed.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "hosts/line_out.h"
 #include "hosts/live_pacing.h"
 #include "hosts/pending_frames.h"
+#include "hosts/study_controls.h"
 #include "hosts/text_screen.h"
 #include "pc/host.h"
 
@@ -51,7 +52,7 @@ class WebHost : public Host {
   // A seek the viewer asked for on the page is thrown as a SeekRequest from paced
   // or while_unseen; the caller starts a new run that joins at the target, after
   // begin_again: the picture stays until the new run's first frame, and the sound
-  // fades out and the new one in.
+  // fades out and the new one in. A frame step's run is held at its first frame.
   void begin_again();
 
  private:
@@ -61,6 +62,7 @@ class WebHost : public Host {
   void take_keys(Machine& machine, machine_ns now);
   void throw_seek_if_asked();
   void hold_while_paused(Machine& machine, machine_ns now);
+  void follow_the_speed();
   void queue_sound(Machine& machine, bool heard);
   void start_sound_when_queued();
   void wait_for_the_world(Machine& machine, machine_ns now);
@@ -87,7 +89,11 @@ class WebHost : public Host {
   double last_progress_ms_ = 0;  // ... and when that was
   double retry_at_ms_ = 0;       // while resting: when to try the sound again
   bool told_sound_lost_ = false;
-  LineOut line_out_;  // the card's own: the page has no volume of its own
+  int slowness_ = 0;            // the page's speed: 1 / 2^slowness
+  bool muted_ = false;          // slow motion: the sound is off until a run at full speed
+  bool rejoin_wanted_ = false;  // back at full speed: joining again at the frame shown
+  bool land_held_ = false;      // a frame step's run, held at its first frame once shown
+  LineOut line_out_;            // the card's own: the page has no volume of its own
   std::vector<std::int16_t> chip_sound_;
 
   double last_yield_ms_ = 0;

@@ -6,6 +6,7 @@
 EM_JS(double, page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, page_yield, (double ms), { await Module.page.yieldToBrowser(ms); });
 EM_JS(int, page_paused, (), { return Module.page.paused() ? 1 : 0; });
+EM_JS(int, page_slowness, (), { return Module.page.slowness(); });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
 EM_JS(int, page_next_seek, (int* kind, double* value), {
   const seek = Module.page.nextSeek();
@@ -45,6 +46,7 @@ double now_ms() { return page_now_ms(); }
 void yield_now() { page_yield(0); }
 void sleep_ms(double ms) { page_yield(ms); }
 bool paused() { return page_paused() != 0; }
+int slowness() { return page_slowness(); }
 bool next_seek(int& kind, double& value) { return page_next_seek(&kind, &value) != 0; }
 void cut_sound() { page_cut_sound(); }
 void show_scene_starts(const std::vector<double>& starts_ms) {

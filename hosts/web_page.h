@@ -17,16 +17,20 @@ double now_ms();
 void yield_now();
 void sleep_ms(double ms);
 
-// A seek the viewer asked for (keys, the seek bar), if any: its kind (0 a time in
-// ms, 1 a scene, 2 song positions to move) in `kind` and its value; false if none.
+// A seek the viewer asked for (keys, the seek bar, the step buttons, a swipe), if
+// any: its kind (0 a time in ms, 1 a scene, 2 song positions to move, 3 frames to
+// step, 4 song rows to step) in `kind` and its value; false if none.
 bool next_seek(int& kind, double& value);
 // At a seek: what plays fades out and the rest is dropped; what comes next fades in.
 void cut_sound();
 // The scenes' start times known so far, in ms, for the page's seek bar.
 void show_scene_starts(const std::vector<double>& starts_ms);
 
-// Space or a hidden tab: machine time stands still until the page resumes.
+// Space, a tap on the picture or a hidden tab: machine time stands still until the
+// page resumes, or the viewer asks for a seek (a frame step leaves the page paused).
 bool paused();
+// The speed the viewer chose ([ and ], the speed buttons): 1 / 2^slowness of real time.
+int slowness();
 // The next key the viewer pressed or let go for the emulated keyboard: its scan
 // code (| 0x80 for a release), or -1. Keys that the page itself uses never come.
 int next_key();

@@ -26,6 +26,7 @@
   const quib = {
     phase: 'loading',  // loading, ready, running, ended, failed
     paused: false,
+    slowness: 0,  // the speed: 1 / 2^slowness
     reports: {},
     printed: '',
     shown: { retrace: -1, machineMs: 0 },
@@ -345,7 +346,8 @@
     // open, so the sound goes on at once after (a browser may take a second or more
     // to resume a suspended context).
     if (audio !== null) audio.node.port.postMessage({ type: 'hold', held: paused });
-    status(paused ? (document.hidden ? 'paused while the page is hidden' : 'paused (Space goes on)') : '');
+    status(paused ? (document.hidden ? 'paused while the page is hidden' : 'paused (Space goes on; comma and period step)')
+                  : '');
   }
 
   document.addEventListener('visibilitychange', updatePause);
@@ -367,7 +369,8 @@
   };
   const keys = [];
   const held = new Set();
-  // Seeks for the program: { kind: 0 a time in ms, 1 a scene, 2 song positions to move, value }.
+  // Seeks for the program: { kind: 0 a time in ms, 1 a scene, 2 song positions to
+  // move, 3 frames to step, 4 song rows to step, value }.
   const seeks = [];
   const SHOW_MS = 157134;
 
@@ -376,6 +379,38 @@
     seeks.push({ kind, value });
     pausedByViewer = false;
     updatePause();
+  }
+
+  function togglePause() {
+    if (quib.phase !== 'running') return;
+    pausedByViewer = !pausedByViewer;
+    updatePause();
+  }
+
+  // A frame step (kind 3) or a song row's (kind 4), back (-1) or on (+1), while
+  // paused: the program's run is held at the new frame, the page stays paused. While
+  // playing, the first press pauses. One at a time: the next goes on from its frame.
+  const FRAME_STEP = 3;
+  const ROW_STEP = 4;
+  function step(kind, value) {
+    if (quib.phase !== 'running') return;
+    if (!quib.paused) {
+      togglePause();
+      return;
+    }
+    if (seeks.length > 0) return;
+    quib.seekAskedAt = performance.now();
+    seeks.push({ kind, value });
+  }
+
+  // Slow motion: machine time at 1 / 2^slowness of real time (1, 1/2, 1/4, 1/8); the
+  // program says the speed in the status line and turns the sound off meanwhile.
+  let slowness = 0;
+  let slownessTaken = 0;  // what the program last read
+  function changeSpeed(by) {
+    if (quib.phase !== 'running') return;
+    slowness = Math.min(3, Math.max(0, slowness + by));
+    quib.slowness = slowness;
   }
 
   // The seek a key asks for, as the desktop window's keys do: [kind, value], or null.
@@ -418,10 +453,18 @@
     }
     if (quib.phase !== 'running') return;
     if (event.code === 'Space') {
-      if (!event.repeat) {
-        pausedByViewer = !pausedByViewer;
-        updatePause();
-      }
+      if (!event.repeat) togglePause();
+      event.preventDefault();
+      return;
+    }
+    // The usual keys of video players; held down they repeat.
+    if (event.code === 'Comma' || event.code === 'Period') {
+      step(event.shiftKey ? ROW_STEP : FRAME_STEP, event.code === 'Comma' ? -1 : 1);
+      event.preventDefault();
+      return;
+    }
+    if (event.code === 'BracketLeft' || event.code === 'BracketRight') {
+      if (!event.repeat) changeSpeed(event.code === 'BracketLeft' ? 1 : -1);
       event.preventDefault();
       return;
     }
@@ -457,6 +500,29 @@
 
   $('fullscreen').addEventListener('click', toggleFullscreen);
   $('screenshot').addEventListener('click', takeScreenshot);
+  $('pause').addEventListener('click', togglePause);
+  $('step-back').addEventListener('click', () => step(FRAME_STEP, -1));
+  $('step-on').addEventListener('click', () => step(FRAME_STEP, 1));
+  $('row-back').addEventListener('click', () => step(ROW_STEP, -1));
+  $('row-on').addEventListener('click', () => step(ROW_STEP, 1));
+  $('slower').addEventListener('click', () => changeSpeed(1));
+  $('faster').addEventListener('click', () => changeSpeed(-1));
+
+  // On a tablet: a tap on the picture pauses (and goes on), a swipe to the left
+  // steps a frame back, to the right a frame on. (A mouse does the same.)
+  const SWIPE_PX = 30;
+  const TAP_PX = 10;
+  let pressedAt = null;
+  screen.addEventListener('pointerdown', (event) => { pressedAt = { x: event.clientX, y: event.clientY }; });
+  screen.addEventListener('pointercancel', () => { pressedAt = null; });
+  screen.addEventListener('pointerup', (event) => {
+    if (pressedAt === null) return;
+    const dx = event.clientX - pressedAt.x;
+    const dy = event.clientY - pressedAt.y;
+    pressedAt = null;
+    if (Math.abs(dx) >= SWIPE_PX && Math.abs(dx) > 2 * Math.abs(dy)) step(FRAME_STEP, dx < 0 ? -1 : 1);
+    else if (Math.abs(dx) < TAP_PX && Math.abs(dy) < TAP_PX) togglePause();
+  });
 
   // ---- Yielding ----------------------------------------------------------------
 
@@ -508,7 +574,9 @@
 
   const page = {
     yieldToBrowser,
-    paused: () => quib.paused,
+    // Held until the page goes on, or a seek or a new speed is asked for.
+    paused: () => quib.paused && seeks.length === 0 && slowness === slownessTaken,
+    slowness: () => (slownessTaken = slowness),
     nextKey: () => (keys.length > 0 ? keys.shift() : -1),
     nextSeek: () => (seeks.length > 0 ? seeks.shift() : null),
     cutSound: () => {

@@ -99,24 +99,31 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
   map.watch(run.watch(), show_map);
   map.add_scene_starts(memory.scene_starts());
   show_map();
+  // A frame step's run is too short to be told of (and the speed's notice stays).
+  const bool told = start && start->kind != StartPoint::Kind::retrace && start->kind != StartPoint::Kind::next_row;
   if (pc::SkipAheadHost* skip = run.skip_ahead()) {
-    pc::page::status("joining at " + start->text() + " ...");
+    if (told) pc::page::status("joining at " + start->text() + " ...");
     skip->while_unseen = [&web](pc::Machine& m) { web.while_unseen(m); };
   }
   bool joined = false;
   run.on_join([&] {
     joined = true;
-    if (start) pc::page::status("");
+    if (told) pc::page::status("");
   });
   // The first frame shown, by retrace and hash, for the tests (the desktop build's
   // tests/expected/frames.txt has every retrace's).
+  // And each frame shown while paused (a frame step's).
   bool first_reported = false;
   web.on_show = [&](const pc::Snapshot& s) {
-    if (first_reported || !joined) return;
-    first_reported = true;
+    const bool held = pc::page::paused();
+    if ((first_reported && !held) || !joined) return;
     const std::uint64_t h = quib::fnv1a(s.dac.data(), s.dac.size(), quib::fnv1a(s.pixels.data(), s.pixels.size()));
-    pc::page::report("first_frame", "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + quib::hash_hex(h) +
-                                        "\",\"resumed\":" + (run.resumed() ? "true" : "false") + "}");
+    const std::string frame = "{\"retrace\":" + std::to_string(s.index) + ",\"hash\":\"" + quib::hash_hex(h) +
+                              "\",\"resumed\":" + (run.resumed() ? "true" : "false") + "}";
+    if (held) pc::page::report("held", frame);
+    if (first_reported) return;
+    first_reported = true;
+    pc::page::report("first_frame", frame);
   };
   const int code = run.run();
   pc::page::report("end", "{\"code\":" + std::to_string(code) +

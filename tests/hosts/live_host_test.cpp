@@ -231,8 +231,9 @@ TEST_F(LiveWindowKeys, WhilePausedTheStepKeysSeekFromTheFrameShownAndTheNextRunI
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(host_->picture()[0], stripes().dac[7 * 3] << 2 | stripes().dac[7 * 3] >> 4);
   }
-  // Not while the show plays: the run goes on to its end.
-  EXPECT_EQ(run_with({key(SDL_SCANCODE_COMMA, true), key(SDL_SCANCODE_COMMA, false)}), 0);
+  // While the show plays, a step key pauses: the run goes on to its end after Pause.
+  EXPECT_EQ(run_with({key(SDL_SCANCODE_COMMA, true), key(SDL_SCANCODE_COMMA, false), key(SDL_SCANCODE_PAUSE, true)}),
+            0);
   EXPECT_TRUE(keys_seen.empty());
 }
 

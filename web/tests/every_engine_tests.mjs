@@ -19,6 +19,8 @@ if (!siteDir || !expectedDir || !shotsDir || !momentList || engines.length === 0
 const moments = momentList.split(',').map(Number);
 const expectedHashes = Object.fromEntries(
   readFileSync(join(expectedDir, 'hashes.txt'), 'utf8').trim().split('\n').map((line) => line.split(' ')));
+const expectedFrames = readFileSync(join(expectedDir, 'frames.txt'), 'utf8').trim().split('\n');
+const timeline = readFileSync(join(expectedDir, 'timeline.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 const END_MESSAGE = 'this was quib by morvane first presented at the ombra 9.';
 // What a strict web host allows: the page's own scripts and its WebAssembly, no more.
 const STRICT_POLICY = "script-src 'self' 'wasm-unsafe-eval'";
@@ -278,6 +280,37 @@ async function fullscreen(engine, browser) {
   await tab.close();
 }
 
+// Paused by its button, the step buttons hold the full run's frames: back over
+// scene 2's start a frame at a time, on again, and a song row on and back.
+async function frameSteps(engine, browser) {
+  const scene2 = timeline.find((e) => e.event === 'scene' && e.scene === 2);
+  const tab = await openPage(browser, '#scene=2');
+  await clickToStart(tab);
+  await report(tab, 'first_frame', 60000);
+  await tab.click('#pause');
+  await sleep(300);
+  let shown = await tab.evaluate(() => window.quib.shown.retrace);
+  const path = [];
+  let exact = true;
+  const step = async (button, expected) => {
+    await tab.evaluate(() => delete window.quib.reports.held);
+    await tab.click(button);
+    const held = await report(tab, 'held', 30000);
+    path.push(held.retrace);
+    exact &&= held.hash === expectedFrames[held.retrace - 1] && (expected === undefined || held.retrace === expected);
+    shown = held.retrace;
+  };
+  while (shown >= scene2.frame && path.length < 60) await step('#step-back', shown - 1);
+  await step('#step-on', shown + 1);
+  await step('#row-on');
+  const rowStart = shown;
+  await step('#step-on', shown + 1);
+  await step('#row-back', rowStart);
+  check(engine, `the step buttons step over scene 2's start (frame ${scene2.frame}) on the full run's frames`,
+        exact && path.includes(scene2.frame - 1) && rowStart > scene2.frame, path.join(' '));
+  await tab.close();
+}
+
 // ---- Each engine in turn -------------------------------------------------------------
 
 try {
@@ -289,6 +322,7 @@ try {
       await wholeShowHashes(engine, browser);
       for (const ms of moments) await momentPixels(engine, browser, ms);
       await livePlay(engine, browser);
+      await frameSteps(engine, browser);
       await noAudioOutput(engine, browser, 'simulated');
       await pageInOneFile(engine, browser);
       await fullscreen(engine, browser);

@@ -24,6 +24,7 @@ const expectedHashes = Object.fromEntries(
   readFileSync(join(expectedDir, 'hashes.txt'), 'utf8').trim().split('\n').map((line) => line.split(' ')));
 const expectedFrames = readFileSync(join(expectedDir, 'frames.txt'), 'utf8').trim().split('\n');
 const timeline = readFileSync(join(expectedDir, 'timeline.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+const VGA_HZ = 25175000 / 359200;
 const END_MESSAGE = 'this was quib by morvane first presented at the ombra 9.';
 
 const server = await serveSite(siteDir);
@@ -73,6 +74,13 @@ async function setHidden(page, hidden) {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+// A frame step on a paused page: the frame it is held on, by retrace and hash.
+async function stepOnPage(page, act) {
+  await page.evaluate(() => { delete window.quib.reports.held; });
+  await act();
+  return report(page, 'held', 30000);
 }
 
 async function clickToStart(page) {
@@ -252,6 +260,102 @@ try {
               (first.resumed ? ', from a snapshot' : ', from power-on'));
       await page.waitForTimeout(2500);
     }
+    await page.close();
+  }
+  {
+    // Frame steps while paused, each held on the full run's frame at its retrace. In
+    // scene 2, just before song position 10 begins: frames back and on, and song rows
+    // on over the position's start, then back and on over it.
+    const position10 = timeline.find((e) => e.event === 'order' && e.position === 10);
+    const position10Frame = Math.ceil((position10.t_ms * VGA_HZ) / 1000);  // the first retrace at or after it
+    const page = await openPage(`#t=${position10.t_ms - 400}`);
+    await clickToStart(page);
+    await report(page, 'first_frame', 60000);
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(300);
+    let shown = await page.evaluate(() => window.quib.shown.retrace);
+    const landings = [];
+    const press = async (key, expected) => {
+      const held = await stepOnPage(page, () => page.keyboard.press(key));
+      landings.push(`${key} ${held.retrace}`);
+      check(`${key} from frame ${shown} holds the full run's frame ${held.retrace}`,
+            held.hash === expectedFrames[held.retrace - 1] && (expected === undefined || held.retrace === expected),
+            `frame ${held.retrace}${expected === undefined ? '' : ` (${expected} expected)`}, hash ${held.hash}`);
+      shown = held.retrace;
+    };
+    check('the page is paused', await page.evaluate(() => window.quib.paused), '');
+    await press('Comma', shown - 1);
+    await press('Comma', shown - 1);
+    await press('Period', shown + 1);
+    for (let rows = 0; shown < position10Frame && rows < 30; rows++) await press('Shift+Period');
+    check('song rows on land on the first frame of song position 10', landings.includes(`Shift+Period ${position10Frame}`),
+          landings.join(', '));
+    await press('Comma', position10Frame - 1);
+    await press('Period', position10Frame);
+    await press('Shift+Comma');
+    await press('Shift+Period', position10Frame);
+    await page.close();
+  }
+  {
+    // On a tablet: a tap on the picture pauses; swipes step back over scene 3's start
+    // and the step button on again. Then slow motion: a quarter of real time, the
+    // sound off, and at full speed the show joins again at the frame shown, with sound.
+    const scene3 = timeline.find((e) => e.event === 'scene' && e.scene === 3);
+    const page = await openPage('#scene=3');
+    await clickToStart(page);
+    await report(page, 'first_frame', 60000);
+    await page.waitForTimeout(200);
+    const box = await page.locator('#screen').boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.click(x, y);
+    await page.waitForTimeout(300);
+    check('a tap on the picture pauses', await page.evaluate(() => window.quib.paused), '');
+    const swipe = async (dx) => {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + dx, y, { steps: 5 });
+      await page.mouse.up();
+    };
+    let shown = await page.evaluate(() => window.quib.shown.retrace);
+    let exact = true;
+    const path = [];
+    const stepTo = async (how, act, expected) => {
+      const held = await stepOnPage(page, act);
+      path.push(held.retrace);
+      exact &&= held.retrace === expected && held.hash === expectedFrames[held.retrace - 1];
+      shown = held.retrace;
+    };
+    while (shown >= scene3.frame && path.length < 60) await stepTo('swipe', () => swipe(-120), shown - 1);
+    await stepTo('button', () => page.click('#step-on'), shown + 1);
+    await stepTo('swipe', () => swipe(120), shown + 1);
+    check(`swipes and the step button step over scene 3's start (frame ${scene3.frame}) on the full run's frames`,
+          exact && path.includes(scene3.frame - 1) && shown === scene3.frame + 1, path.join(' '));
+
+    const sample = () => page.evaluate(() => ({ wall: performance.now(), shownMs: window.quib.shown.machineMs,
+                                                 played: window.quib.audio.played, rate: window.quib.audio.rate }));
+    const statusText = () => page.evaluate(() => document.getElementById('status').textContent);
+    await page.mouse.click(x, y);  // goes on
+    await page.keyboard.press('BracketLeft');
+    await page.click('#slower');
+    await page.waitForTimeout(500);
+    const slowSaid = await statusText();
+    const before = await sample();
+    await page.waitForTimeout(2000);
+    const after = await sample();
+    const speed = (after.shownMs - before.shownMs) / (after.wall - before.wall);
+    check('slow motion 1/4 runs the show at a quarter of real time with the sound off',
+          slowSaid === 'slow motion 1/4: sound off' && Math.abs(speed - 0.25) < 0.05 && after.played === before.played,
+          `"${slowSaid}", ${speed.toFixed(3)} of real time`);
+    await page.evaluate(() => { delete window.quib.reports.first_frame; });
+    await page.keyboard.press('BracketRight');
+    await page.keyboard.press('BracketRight');
+    const rejoined = await report(page, 'first_frame', 20000);
+    await page.waitForTimeout(2500);
+    const going = await sample();
+    check('back at full speed the show joins again at the frame shown, with its sound',
+          Math.abs(rejoined.retrace - Math.round((after.shownMs * VGA_HZ) / 1000)) <= 30 &&
+            rejoined.hash === expectedFrames[rejoined.retrace - 1] && going.played > after.played + after.rate,
+          `joined at frame ${rejoined.retrace}, "${await statusText()}"`);
     await page.close();
   }
 } finally {
