@@ -22,8 +22,8 @@ constexpr const char* HELP_HEAD =
     "Page Up and Page Down a song position, Home to the start, 1 to 5 to a scene;\n"
     "F2 shows the seek bar. Paused, comma and period step a frame back or on (with\n"
     "Shift a song row); [ and ] slow the show to 1/2, 1/4, 1/8 (no sound) and back.\n"
-    "F3 shows the tracker view; Ctrl+1 to Ctrl+6 mute a channel or hear it again,\n"
-    "Ctrl+0 hears them all.\n"
+    "F3 shows the tracker view; Shift+1 to Shift+6 mute a channel or hear it again,\n"
+    "Shift+0 hears them all.\n"
     "\n"
     "Options:\n";
 

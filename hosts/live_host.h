@@ -83,7 +83,7 @@ class LiveHost : public Host {
   // The tracker view (F3): the run's state of the view at each frame's snapshot,
   // asked for while the view is shown.
   std::function<TrackerViewState(const Snapshot&)> tracker_feed;
-  // The channels heard (bit c - 1 for channel c; Ctrl+1 to Ctrl+6 change them, and
+  // The channels heard (bit c - 1 for channel c; Shift+1 to Shift+6 change them, and
   // the show joins again at the frame on screen): each new run takes them.
   std::uint32_t heard_channels() const { return heard_channels_; }
   void set_heard_channels(std::uint32_t channels) { heard_channels_ = channels; }

@@ -6,26 +6,14 @@
 
 namespace pc {
 
-namespace {
-// More than the sound queue ever holds ahead of the picture (about 4 s at 70 Hz).
-constexpr std::size_t MOST_STATES = 300;
-}  // namespace
-
 TrackerOverlay::~TrackerOverlay() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
 }
 
-void TrackerOverlay::keep(const TrackerViewState& state) {
-  states_.push_back(state);
-  if (states_.size() > MOST_STATES) states_.pop_front();
-}
-
 void TrackerOverlay::draw(SDL_Renderer* renderer, const Snapshot& shown) {
   if (!shown_) return;
-  // The state of the frame on screen, or of the newest before it; the older ones
-  // are never needed again.
-  while (states_.size() > 1 && states_[1].retrace <= shown.index) states_.pop_front();
-  if (states_.empty() || states_.front().retrace > shown.index) return;
+  const TrackerViewState* state = states_.for_frame(shown.index);
+  if (state == nullptr) return;
   const bool fresh = texture_ == nullptr;
   if (fresh) {
     texture_ = overlay_texture(renderer, TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
@@ -36,7 +24,7 @@ void TrackerOverlay::draw(SDL_Renderer* renderer, const Snapshot& shown) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   }
   // Only the rows that changed go to the texture (mostly the level bars' line).
-  TrackerView::Changed rows = view_.draw(states_.front());
+  TrackerView::Changed rows = view_.draw(*state);
   if (fresh) rows = {0, TRACKER_VIEW_HEIGHT};
   if (rows.bottom > rows.top) {
     const SDL_Rect band{0, rows.top, TRACKER_VIEW_WIDTH, rows.bottom - rows.top};

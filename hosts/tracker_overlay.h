@@ -1,16 +1,12 @@
 // The tracker view over the live window's picture (F3): what the music does at the
-// frame on screen. The run hands over the view's state at each frame's snapshot,
-// where the program and the chip agree with the picture; the window shows frames
-// later, when their sound is heard, so the states wait here, a few seconds' worth,
-// until their frame is the one shown.
+// frame on screen (the states wait in tracker_states.h until their frame shows).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 
+#include "hosts/tracker_states.h"
 #include "hosts/tracker_view.h"
 #include "pc/host.h"
 
@@ -26,18 +22,18 @@ class TrackerOverlay {
   bool shown() const { return shown_; }
   void toggle() {
     shown_ = !shown_;
-    states_.clear();
+    states_.forget();
   }
   // At the snapshot of each frame, while shown: the view's state for it.
-  void keep(const TrackerViewState& state);
+  void keep(const TrackerViewState& state) { states_.keep(state); }
   // A new run (a seek): the states of the old one are never shown.
-  void forget() { states_.clear(); }
+  void forget() { states_.forget(); }
   // Over the picture of `shown`, in the window's bottom left.
   void draw(SDL_Renderer* renderer, const Snapshot& shown);
 
  private:
   bool shown_ = false;
-  std::deque<TrackerViewState> states_;  // oldest first
+  TrackerStates states_;
   TrackerView view_;
   SDL_Texture* texture_ = nullptr;
 };

@@ -38,7 +38,7 @@ WindowKey window_key(SDL_Scancode scancode, std::uint16_t mod, machine_ns seen) 
         shift ? (back ? FrameStep::row_back : FrameStep::row_forward) : (back ? FrameStep::back : FrameStep::forward);
     return {Action::step, std::nullopt, 0, step};
   }
-  if ((mod & KMOD_CTRL) != 0 && scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+  if ((mod & (KMOD_CTRL | KMOD_SHIFT)) != 0 && scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
     // SDL numbers the digit keys 1 to 9, then 0.
     const int channel = scancode == SDL_SCANCODE_0 ? 0 : scancode - SDL_SCANCODE_1 + 1;
     if (channel > 6) return host_key(Action::none);

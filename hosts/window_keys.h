@@ -4,8 +4,8 @@
 // and Page Down (a song position), Home (the start), 1 to 5 (a scene's start); and
 // for studying the show (study_controls.h): comma and period (a frame step back or
 // on while paused; with Shift, a song row), [ and ] (slower and faster), F3 (the
-// tracker view), Ctrl+1 to Ctrl+6 (a channel muted or heard again; Ctrl+0 all
-// heard).
+// tracker view), Shift or Ctrl with 1 to 6 (a channel muted or heard again; with 0
+// all heard).
 // Every other key the PC keyboard has goes to the emulated keyboard.
 #pragma once
 

@@ -74,16 +74,18 @@ TEST(WindowKeys, CommaAndPeriodStepBackAndOnAFrameOrWithShiftASongRow) {
   for (const auto& c : cases) EXPECT_EQ(pc::window_key(c.key, c.mod, 0).step, c.step) << SDL_GetScancodeName(c.key);
 }
 
-TEST(WindowKeys, CtrlAndADigitIsAChannelAndNeverASceneSeek) {
+TEST(WindowKeys, ShiftOrCtrlAndADigitIsAChannelAndNeverASceneSeek) {
   const struct {
     SDL_Scancode key;
     int channel;
   } cases[] = {{SDL_SCANCODE_1, 1}, {SDL_SCANCODE_5, 5}, {SDL_SCANCODE_6, 6}, {SDL_SCANCODE_0, 0}};
   for (const auto& c : cases) {
-    const pc::WindowKey key = pc::window_key(c.key, KMOD_LCTRL, 0);
-    EXPECT_EQ(key.action, Action::channel) << SDL_GetScancodeName(c.key);
-    EXPECT_EQ(key.channel, c.channel) << SDL_GetScancodeName(c.key);
-    EXPECT_FALSE(key.seek.has_value());
+    for (const std::uint16_t mod : {KMOD_LCTRL, KMOD_RSHIFT}) {
+      const pc::WindowKey key = pc::window_key(c.key, mod, 0);
+      EXPECT_EQ(key.action, Action::channel) << SDL_GetScancodeName(c.key);
+      EXPECT_EQ(key.channel, c.channel) << SDL_GetScancodeName(c.key);
+      EXPECT_FALSE(key.seek.has_value());
+    }
   }
 }
 
