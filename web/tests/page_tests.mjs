@@ -358,6 +358,34 @@ try {
           `joined at frame ${rejoined.retrace}, "${await statusText()}"`);
     await page.close();
   }
+  {
+    // The tracker view over the picture (F3), and a channel muted (Shift+2): the show
+    // joins again at the frame shown, and that frame is the full run's.
+    const page = await openPage('#t=61000');
+    await clickToStart(page);
+    await report(page, 'first_frame', 60000);
+    await page.keyboard.press('F3');
+    await page.waitForTimeout(800);
+    const view = await page.evaluate(() => {
+      const canvas = document.getElementById('tracker');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let lit = 0;
+      for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 384 ? 1 : 0;
+      return { shown: !canvas.hidden, lit };
+    });
+    check('F3 shows the tracker view over the picture', view.shown && view.lit > 2000, JSON.stringify(view));
+    await page.evaluate(() => { delete window.quib.reports.first_frame; });
+    await page.keyboard.press('Shift+Digit2');
+    const rejoined = await report(page, 'first_frame', 20000);
+    const muted = await page.evaluate(() => ({
+      heard: window.quib.heardChannels,
+      button: document.querySelectorAll('#channels button')[1].classList.contains('muted'),
+    }));
+    check('Shift+2 mutes channel 2 and the show goes on from the full run\'s frame',
+          muted.heard === 0x3d && muted.button && rejoined.hash === expectedFrames[rejoined.retrace - 1],
+          `heard ${muted.heard}, frame ${rejoined.retrace}`);
+    await page.close();
+  }
 } finally {
   await browser.close();
   server.close();
