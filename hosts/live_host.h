@@ -127,7 +127,8 @@ class LiveHost : public Host {
   std::optional<SeekRequest> seek_wanted_;
   bool land_held_ = false;  // the seek asked for or under way is a frame step's, not yet shown
   SlowMotion slow_;
-  std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
+  std::int64_t key_ns_ = 0;       // when the key being taken came (wall clock)
+  std::int64_t seek_key_ns_ = 0;  // when the seek's key came
   bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
   ScreenshotWriter screenshots_;  // last: its thread may still tell the overlay
 };
