@@ -12,9 +12,11 @@
 #include "app/show_run.h"
 #include "app/stop_request.h"
 #include "app/timeline_writer.h"
+#include "app/tracker_feed.h"
 #include "hosts/offline_host.h"
 #include "hosts/output_file.h"
 #include "hosts/screenshot.h"
+#include "hosts/tracker_view.h"
 #include "hosts/unfinished_files.h"
 #include "hosts/video_recorder.h"
 #include "hosts/wav_writer.h"
@@ -22,6 +24,9 @@
 namespace quib::app {
 
 namespace {
+
+// The module's channels, one stem each.
+constexpr int STEM_CHANNELS = 6;
 
 // Where the progress bar expects the show to end.
 constexpr pc::machine_ns SHOW_LENGTH = SHOW_MS * pc::NS_PER_MS;
@@ -49,7 +54,8 @@ std::string show_time(pc::machine_ns t) {
 // The outputs of one offline run, from the checks before it to the last byte.
 class OfflineRun {
  public:
-  explicit OfflineRun(const Options& options) : o_(options) {}
+  // `show_printed`: the program's end message goes to the terminal.
+  explicit OfflineRun(const Options& options, bool show_printed = true) : o_(options), show_printed_(show_printed) {}
   ~OfflineRun() {
     for (const int slot : unfinished_) pc::drop_unfinished_file(slot);
   }
@@ -76,6 +82,7 @@ class OfflineRun {
   bool wav_wanted() const { return !o_.wav_file.empty(); }
 
   const Options& o_;
+  bool show_printed_;
   // Ctrl+C, SIGTERM, SIGHUP and Esc at the terminal, heard from the checks on.
   StopRequests stop_;
   std::vector<int> unfinished_;  // the outputs' temporaries, for a second signal
@@ -85,6 +92,7 @@ class OfflineRun {
   pc::WavWriter wav_;
   std::optional<ProgressBar> progress_;
   std::unique_ptr<pc::Snapshot> screenshot_;
+  std::unique_ptr<pc::TrackerView> tracker_;
   pc::machine_ns screenshot_at_ = 0;
   bool stopping_ = false;
 };
@@ -149,8 +157,14 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
         !o_.headless && !recording() && !wav_wanted() && o_.frames_dir.empty() && !timeline_wanted() && !o_.esc_at_ms;
     if (only_the_screenshot) press_esc(machine, screenshot_at_ + 1);
   }
+  // --record-overlay: the tracker view as it stands at each frame's retrace.
+  if (o_.record_overlay) {
+    tracker_ = std::make_unique<pc::TrackerView>();
+    recorder_.set_overlay({tracker_->rgba(), pc::TRACKER_VIEW_WIDTH, pc::TRACKER_VIEW_HEIGHT});
+  }
   if (recording() || screenshot_) {
-    host.on_frame = [this](const pc::Snapshot& snapshot) {
+    host.on_frame = [this, &machine](const pc::Snapshot& snapshot) {
+      if (tracker_) tracker_->draw(tracker_view_state(machine, snapshot));
       if (recording()) recorder_.frame(snapshot);
       if (screenshot_ && snapshot.time <= screenshot_at_) *screenshot_ = snapshot;
     };
@@ -224,16 +238,41 @@ int OfflineRun::finish(ShowRun& run, pc::OfflineHost& host, int code) {
 }
 
 int OfflineRun::run() {
-  pc::OfflineHost host(pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording(), o_.volume_db});
+  pc::OfflineHost host(
+      pc::OfflineHost::Options{o_.frames_dir, o_.every, wav_wanted() || recording(), o_.volume_db, show_printed_});
   ShowRun show(host, o_);
   wire(show, host);
   const int code = show.run();
   return finish(show, host, code);
 }
 
+// --wav-stems: the show once a channel, with only that channel's voice in the
+// chip's sum, each to its own WAV file through the same line out. A pass costs what
+// a --wav run costs (the picture is computed each time, as the show's timing needs
+// it), and the six are what --solo 1 ... --solo 6 would write.
+int run_stems(const Options& options) {
+  std::string error;
+  if (!check_outputs({{"--wav-stems", options.wav_stems_dir, true, false}}, error) ||
+      !make_frames_folder(options.wav_stems_dir, error))
+    return fail(error);
+  for (int channel = 1; channel <= STEM_CHANNELS; ++channel) {
+    Options pass = options;
+    pass.wav_stems_dir.clear();
+    pass.wav_file = options.wav_stems_dir + "/channel" + std::to_string(channel) + ".wav";
+    pass.heard_voices = 1u << (channel - 1);
+    // Each pass hears another channel: none resumes from another's snapshots.
+    pass.no_cache = true;
+    OfflineRun run(pass, channel == STEM_CHANNELS);
+    if (const auto refused = run.open_outputs()) return *refused;
+    if (const int code = run.run(); code != 0) return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_offline(const Options& options) {
+  if (!options.wav_stems_dir.empty()) return run_stems(options);
   OfflineRun run(options);
   if (const auto refused = run.open_outputs()) return *refused;
   return run.run();

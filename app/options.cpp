@@ -22,6 +22,8 @@ constexpr const char* HELP_HEAD =
     "Page Up and Page Down a song position, Home to the start, 1 to 5 to a scene;\n"
     "F2 shows the seek bar. Paused, comma and period step a frame back or on (with\n"
     "Shift a song row); [ and ] slow the show to 1/2, 1/4, 1/8 (no sound) and back.\n"
+    "F3 shows the tracker view; Shift+1 to Shift+6 mute a channel or hear it again,\n"
+    "Shift+0 hears them all.\n"
     "\n"
     "Options:\n";
 
@@ -143,6 +145,34 @@ bool set_flag(OptionArguments&, Options& options) {
 template <std::string Options::*field>
 bool read_file_name(OptionArguments& arguments, Options& options) {
   return arguments.file_name(options.*field);
+}
+
+// Channel numbers 1 to 6, separated by commas (2,4), as bits 0 to 5.
+bool parse_channels(std::string_view text, std::uint32_t& out) {
+  out = 0;
+  for (;;) {
+    const auto comma = text.find(',');
+    std::int64_t channel = 0;
+    if (!parse_number(text.substr(0, comma), 6, channel) || channel < 1 || channel > 6) return false;
+    out |= 1u << (channel - 1);
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// --mute and --solo: the card's voices summed, bit c - 1 for channel c.
+template <bool solo>
+bool read_channels(OptionArguments& arguments, Options& options) {
+  const std::string name = solo ? "--solo" : "--mute";
+  std::string text;
+  if (!arguments.value(text)) return false;
+  std::uint32_t channels = 0;
+  if (!parse_channels(text, channels))
+    return arguments.refuse(name + " wants channel numbers 1 to 6, like 2,4, not '" + text + "'");
+  if (options.heard_voices != pc::ALL_VOICES_HEARD)
+    return arguments.refuse("--mute and --solo both choose the channels heard: give one of them, once");
+  options.heard_voices = solo ? channels : ~channels;
+  return true;
 }
 
 // In --help's order. Those of one kind of run are refused together, named in this
@@ -292,6 +322,23 @@ constexpr OptionSpec OPTIONS[] = {
              "(- for standard output)",
      .runs = OptionRuns::offline,
      .parse = read_file_name<&Options::timeline_file>},
+    {.name = "--mute",
+     .argument = "LIST",
+     .help = "leave these channels out of the sound, 1 to 6 as a\n"
+             "tracker numbers them (2,4); what is seen stays the same",
+     .parse = read_channels<false>},
+    {.name = "--solo", .argument = "LIST", .help = "hear only these channels (3, or 1,5)", .parse = read_channels<true>},
+    {.name = "--wav-stems",
+     .argument = "DIR",
+     .help = "render each channel alone to DIR/channel1.wav ...\n"
+             "channel6.wav, as --wav does, the show once a channel",
+     .parse = read_file_name<&Options::wav_stems_dir>},
+    {.name = "--record-overlay",
+     .help = "with --record: the tracker view (the pattern's rows, the\n"
+             "channels' levels, the cue and the scene's state) over\n"
+             "the picture",
+     .runs = OptionRuns::recording,
+     .parse = set_flag<&Options::record_overlay>},
     {.name = "--export-module",
      .argument = "FILE",
      .help = "write the embedded music as a .mod file and exit\n"
@@ -358,6 +405,19 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
   }
   if (!options.wav_file.empty() && options.no_sound) {
     error = "--wav records the sound card, which --no-sound removes";
+    return std::nullopt;
+  }
+  if (options.no_sound && (options.heard_voices != pc::ALL_VOICES_HEARD || !options.wav_stems_dir.empty())) {
+    error = "--mute, --solo and --wav-stems choose among the sound card's channels, which --no-sound removes";
+    return std::nullopt;
+  }
+  const bool stems_with_another_output = options.heard_voices != pc::ALL_VOICES_HEARD || !options.wav_file.empty() ||
+                                         !options.record_file.empty() || !options.frames_dir.empty() ||
+                                         !options.timeline_file.empty() || options.screenshot_at_ms;
+  if (!options.wav_stems_dir.empty() && stems_with_another_output) {
+    error =
+        "--wav-stems runs the show once a channel, each heard alone: give it no --mute, --solo, --wav, --record, "
+        "--frames, --timeline or --screenshot-at";
     return std::nullopt;
   }
   for (const RunNeed& need : RUN_NEEDS) {

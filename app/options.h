@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/start_point.h"
+#include "pc/gf1.h"
 
 namespace quib::app {
 
@@ -36,12 +37,19 @@ struct Options {
   std::optional<std::int64_t> screenshot_at_ms;
   std::string screenshot_file;
   std::optional<StartPoint> start_at;
+  // Studying the show: the card's voices summed (bit c - 1 for channel c), one WAV
+  // a channel, the tracker view burnt into a recording.
+  std::uint32_t heard_voices = pc::ALL_VOICES_HEARD;
+  std::string wav_stems_dir;
+  bool record_overlay = false;
   bool no_cache = false;
   bool clear_cache = false;
   bool help = false;
   bool version = false;
 
-  bool offline() const { return headless || !wav_file.empty() || !record_file.empty() || screenshot_at_ms; }
+  bool offline() const {
+    return headless || !wav_file.empty() || !record_file.empty() || screenshot_at_ms || !wav_stems_dir.empty();
+  }
 };
 
 // The runs an option belongs to: given for any other, the command line is refused.

@@ -106,7 +106,8 @@ std::optional<Identity> identify_folder(const PlannedOutput& output, std::string
   struct stat st {};
   if (::stat(output.name.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
-      error = "cannot save frames in " + output.name + ": it is not a folder";
+      const char* what = output.option == "--wav-stems" ? "the channels' WAV files" : "frames";
+      error = std::string("cannot save ") + what + " in " + output.name + ": it is not a folder";
       return std::nullopt;
     }
     identify(id, st);

@@ -4,6 +4,7 @@
 
 #include "app/seek_plan.h"
 #include "app/show_run.h"
+#include "app/tracker_feed.h"
 #include "hosts/live_host.h"
 
 namespace quib::app {
@@ -12,6 +13,7 @@ int run_in_window(const Options& options) {
   pc::LiveHost window(
       pc::LiveHost::Options{options.fullscreen, !options.no_sound, options.volume_db, options.frame_blend});
   if (!window.ok()) return fail(window.error());
+  window.set_heard_channels(options.heard_voices);
   if (!options.no_cache && !SnapshotCache::for_runs(!options.no_sound).usable())
     window.notify("the snapshot cache cannot be used: seeking is slower");
   Options asked = options;
@@ -21,7 +23,9 @@ int run_in_window(const Options& options) {
   SnapshotMemory nearby(SnapshotMemory::BUDGET / 2);
   // Each seek ends a run and starts the next, which joins where the viewer asked.
   for (;;) {
+    asked.heard_voices = window.heard_channels();
     ShowRun run(window, asked, &nearby);
+    window.tracker_feed = [&run](const pc::Snapshot& snapshot) { return tracker_view_state(run.machine(), snapshot); };
     const auto show_map = [&] { window.set_seek_bar(map.scene_starts(), SHOW_MS * pc::NS_PER_MS); };
     map.watch(run.watch(), show_map);
     map.add_scene_starts(run.snapshot_scene_starts());
@@ -32,9 +36,11 @@ int run_in_window(const Options& options) {
     try {
       const int code = run.run();
       if (!run.joined()) std::fprintf(stderr, "quib: the show ended before %s\n", asked.start_at->text().c_str());
+      window.tracker_feed = nullptr;
       window.show_end_screen();
       return code;
     } catch (const pc::SeekRequest& seek) {
+      window.tracker_feed = nullptr;
       asked.start_at = map.target(seek);
       window.begin_again();
     }

@@ -99,8 +99,14 @@ void LiveHost::report_landing() const {
                static_cast<double>(frames_.shown().time) / 1e9, static_cast<double>(steady_ns() - seek_key_ns_) / 1e6);
 }
 
+void LiveHost::frame(const Snapshot& snapshot) {
+  frames_.add(snapshot);
+  if (tracker_.shown() && tracker_feed) tracker_.keep(tracker_feed(snapshot));
+}
+
 void LiveHost::present() {
   window_.draw_screen(frames_.picture().data());
+  tracker_.draw(window_.renderer(), frames_.shown());
   overlay_.draw(window_.renderer(), frames_.shown(), modes_.paused(), steady_ns());
   window_.present();
 }
@@ -256,6 +262,14 @@ void LiveHost::take_key(const WindowKey& key, bool down, bool repeat, Machine& m
         overlay_.toggle_counter();
       if (frames_.any_shown()) present();
       return;
+    case Action::tracker_view:
+      if (!first) return;
+      tracker_.toggle();
+      if (frames_.any_shown()) present();
+      return;
+    case Action::channel:
+      if (first) toggle_channel(key.channel);
+      return;
     case Action::screenshot:
       if (first && frames_.any_shown())
         screenshots_.save(frames_.shown(), [this](std::string line) { notify(std::move(line)); });
@@ -308,7 +322,22 @@ void LiveHost::throw_seek_if_wanted() {
   throw seek;
 }
 
+void LiveHost::toggle_channel(int channel) {
+  const std::uint32_t all = (1u << TRACKER_CHANNELS) - 1;
+  const std::uint32_t heard = channel == 0 ? ALL_VOICES_HEARD : heard_channels_ ^ (1u << (channel - 1));
+  if ((heard & all) == (heard_channels_ & all)) return;
+  heard_channels_ = heard;
+  std::string line = "heard:";
+  for (int c = 1; c <= TRACKER_CHANNELS; ++c)
+    if ((heard & (1u << (c - 1))) != 0) line.append({' ', static_cast<char>('0' + c)});
+  notify((heard & all) == all ? "every channel heard" : (heard & all) == 0 ? "every channel muted" : line);
+  // The card's mix changes from the frame on screen, in a run of its own: a
+  // snapshot holds sound already mixed, so a run with channels muted keeps its own.
+  if (frames_.any_shown()) ask_seek(rejoin_seek(frames_.shown().index, frames_.shown().time), modes_.paused());
+}
+
 void LiveHost::begin_again() {
+  tracker_.forget();
   // The new run's first frame shows with its sound, which plays on from the cut.
   // A frame step's first frame shows at once, and its run is held there (paused).
   frames_.begin_again(land_held_ ? PendingFrames::Landing::at_once : PendingFrames::Landing::with_its_sound);

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@
 #include "hosts/shown_frames.h"
 #include "hosts/study_controls.h"
 #include "hosts/text_screen.h"
+#include "hosts/tracker_overlay.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_modes.h"
+#include "pc/gf1.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -66,7 +69,7 @@ class LiveHost : public Host {
   const std::string& error() const { return window_.error(); }
 
   bool wants_frames() const override { return true; }
-  void frame(const Snapshot& snapshot) override { frames_.add(snapshot); }
+  void frame(const Snapshot& snapshot) override;
   machine_ns catch_up_time(machine_ns now) override;
   void paced(Machine& machine, machine_ns now) override;
   // While the show runs unseen up to a start point: the window's events (closing
@@ -76,6 +79,14 @@ class LiveHost : public Host {
   void print(std::string_view text) override;
   // A line shown on the picture for a few seconds (and never recorded).
   void notify(std::string line);
+
+  // The tracker view (F3): the run's state of the view at each frame's snapshot,
+  // asked for while the view is shown.
+  std::function<TrackerViewState(const Snapshot&)> tracker_feed;
+  // The channels heard (bit c - 1 for channel c; Shift+1 to Shift+6 change them, and
+  // the show joins again at the frame on screen): each new run takes them.
+  std::uint32_t heard_channels() const { return heard_channels_; }
+  void set_heard_channels(std::uint32_t channels) { heard_channels_ = channels; }
 
   // Seeking: the seek keys throw a SeekRequest from paced or while_unseen, the
   // sound fading out. The window carries on into a new run: the picture stays until
@@ -111,6 +122,7 @@ class LiveHost : public Host {
   // A seek, made at the next pacing point; `held`: its run is held at its first frame.
   void ask_seek(const SeekRequest& seek, bool held);
   void change_speed(bool faster);
+  void toggle_channel(int channel);
   void throw_seek_if_wanted();
 
   Options options_;
@@ -127,6 +139,8 @@ class LiveHost : public Host {
   std::optional<SeekRequest> seek_wanted_;
   bool land_held_ = false;  // the seek asked for or under way is a frame step's, not yet shown
   SlowMotion slow_;
+  TrackerOverlay tracker_;
+  std::uint32_t heard_channels_ = ALL_VOICES_HEARD;
   std::int64_t key_ns_ = 0;       // when the key being taken came (wall clock)
   std::int64_t seek_key_ns_ = 0;  // when the seek's key came
   bool report_seeks_ = false;     // QUIB_REPORT_SEEKS

@@ -38,6 +38,7 @@ void OfflineHost::paced(Machine& machine, machine_ns /*now*/) {
 }
 
 void OfflineHost::print(std::string_view text) {
+  if (!options_.show_printed) return;
   if (before_print) before_print();
   Host::print(text);
 }

@@ -20,7 +20,8 @@ class OfflineHost : public Host {
     std::string frames_dir;  // save frames 0, every, 2 x every, ... here, if not empty
     int every = 1;
     bool collect_sound = false;
-    double volume_db = 0.0;  // the trim on the card's line out
+    double volume_db = 0.0;    // the trim on the card's line out
+    bool show_printed = true;  // what the program prints goes to the terminal
   };
 
   explicit OfflineHost(Options options);

@@ -34,6 +34,7 @@ class SharpScaler {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  Format format() const { return format_; }
 
   // One picture pixel's share of the screen along one axis: the screen pixels it
   // covers and their weights, in 1/256 of the pixel, summing to 256.

@@ -364,6 +364,7 @@ void VideoRecorder::encode_picture(const Snapshot& snapshot, std::int64_t pts) {
   AVFrame* picture = free_picture();
   if (picture == nullptr) return;
   scaler_->scale(snapshot, picture->data, picture->linesize);
+  burn_in(picture);
   post_picture(picture, pts);
 }
 
@@ -371,7 +372,15 @@ void VideoRecorder::encode_picture(const std::vector<std::uint16_t>& rgb_8_8, st
   AVFrame* picture = free_picture();
   if (picture == nullptr) return;
   scaler_->scale(rgb_8_8, picture->data, picture->linesize);
+  burn_in(picture);
   post_picture(picture, pts);
+}
+
+void VideoRecorder::burn_in(AVFrame* picture) const {
+  if (overlay_.rgba == nullptr) return;
+  const int scale = std::max(1, picture->width / SHARP_DEFAULT_WIDTH);
+  burn_overlay(overlay_, scale, 0, picture->height - overlay_.height * scale, picture->data, picture->linesize,
+               picture->width, picture->height, scaler_->format() == SharpScaler::Format::yuv420);
 }
 
 void VideoRecorder::sound(const std::int16_t* stereo, std::size_t frames) {

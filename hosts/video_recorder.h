@@ -30,10 +30,11 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host.h"
 #include "hosts/frame_rate_converter.h"
 #include "hosts/output_file.h"
+#include "hosts/overlay_burn.h"
 #include "hosts/sharp_scaler.h"
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 struct AVFormatContext;
@@ -76,6 +77,11 @@ class VideoRecorder {
   // retrace from then on, and the sound handed to `sound` begins at `start`.
   void begin(machine_ns start);
   void frame(const Snapshot& snapshot);
+  // An image drawn over every picture from now on, at its bottom left, each of its
+  // pixels a block of picture width / 1280 (at least 1) picture pixels a side. The
+  // caller keeps it up to date on the thread that hands over the frames; an image
+  // without pixels draws nothing.
+  void set_overlay(OverlayImage overlay) { overlay_ = overlay; }
   // Interleaved stereo at 48 kHz, continuing what came before.
   void sound(const std::int16_t* stereo, std::size_t frames);
 
@@ -104,6 +110,7 @@ class VideoRecorder {
   void encode_converted(const FrameRateConverter::Frame& frame);
   void encode_picture(const Snapshot& snapshot, std::int64_t pts);
   void encode_picture(const std::vector<std::uint16_t>& rgb_8_8, std::int64_t pts);
+  void burn_in(AVFrame* picture) const;
   AVFrame* free_picture();
   void post_picture(AVFrame* picture, std::int64_t pts);
   void encode_sound_frame(const std::int16_t* stereo, int frames);
@@ -123,6 +130,7 @@ class VideoRecorder {
   AVStream* audio_stream_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::unique_ptr<SharpScaler> scaler_;
+  OverlayImage overlay_;
   int fps_ = 0;
   bool blend_ = true;
   std::unique_ptr<FrameRateConverter> converter_;  // at a rate other than the VGA's

@@ -72,7 +72,19 @@ machine_ns WebHost::sound_time() const {
 
 machine_ns WebHost::pacing_time() const { return pacer_.playing() && queued_frames_ > 0 ? sound_time() : wall_time(); }
 
-void WebHost::frame(const Snapshot& snapshot) { pending_.add(snapshot); }
+void WebHost::frame(const Snapshot& snapshot) {
+  pending_.add(snapshot);
+  if (tracker_feed && page::tracker_view_shown()) tracker_states_.keep(tracker_feed(snapshot));
+}
+
+void WebHost::show_on_page_with_tracker_view() {
+  show_on_page(shown_);
+  if (!page::tracker_view_shown()) return;
+  if (const TrackerViewState* state = tracker_states_.for_frame(shown_.index)) {
+    tracker_view_.draw(*state);
+    page::show_tracker_view(tracker_view_.rgba(), TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
+  }
+}
 
 // Behind by the clock that paces the show: while the sound plays (or its clock has
 // yet to move), the real-time clock may run ahead of it, and catching up to that
@@ -127,6 +139,11 @@ void WebHost::throw_seek_if_asked() {
   // From what the viewer sees.
   const machine_ns from = shown_any_ ? shown_.time : 0;
   const auto ms = static_cast<std::int64_t>(value);
+  if (kind == 5) {
+    if (!shown_any_) return;
+    land_held_ = page::paused();
+    throw rejoin_seek(shown_.index, shown_.time);
+  }
   if (kind == 3 || kind == 4) {
     if (!shown_any_) return;
     land_held_ = true;
@@ -139,6 +156,7 @@ void WebHost::throw_seek_if_asked() {
 
 void WebHost::begin_again() {
   pending_.begin_again();
+  tracker_states_.forget();
   page::cut_sound();
   played_before_ = page::sound_played();
   queued_frames_ = 0;
@@ -187,7 +205,7 @@ void WebHost::hold_while_paused(Machine& machine, machine_ns now) {
     show_due_snapshot();  // a seek's first frame is due at once
     land_held_ = false;
   } else if (shown_any_) {
-    show_on_page(shown_);
+    show_on_page_with_tracker_view();
   }
   while (page::paused()) {
     page::sleep_ms(50);
@@ -319,7 +337,7 @@ void WebHost::show_due_snapshot() {
   if (!due) return;
   if (on_show) on_show(shown_);
   shown_any_ = true;
-  show_on_page(shown_);
+  show_on_page_with_tracker_view();
 }
 
 void WebHost::take_screenshot_request() {

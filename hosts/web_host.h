@@ -19,6 +19,8 @@
 #include "hosts/pending_frames.h"
 #include "hosts/study_controls.h"
 #include "hosts/text_screen.h"
+#include "hosts/tracker_states.h"
+#include "hosts/tracker_view.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -48,6 +50,9 @@ class WebHost : public Host {
 
   // Called with each snapshot as the canvas begins to show it.
   std::function<void(const Snapshot&)> on_show;
+  // The tracker view's state at each frame's snapshot, asked for while the page
+  // shows the view.
+  std::function<TrackerViewState(const Snapshot&)> tracker_feed;
 
   // A seek the viewer asked for on the page is thrown as a SeekRequest from paced
   // or while_unseen; the caller starts a new run that joins at the target, after
@@ -71,6 +76,7 @@ class WebHost : public Host {
   void try_the_sound_again();
   void follow_the_sound();
   void show_due_snapshot();
+  void show_on_page_with_tracker_view();
   void take_screenshot_request();
   void yield_if_due();
   double heard_frames() const;     // of the chip's sound, handed over and played
@@ -103,6 +109,8 @@ class WebHost : public Host {
   bool shown_any_ = false;
   std::vector<std::uint8_t> text_rgba_;
   TextScreen text_screen_;
+  TrackerStates tracker_states_;
+  TrackerView tracker_view_;
 };
 
 }  // namespace pc

@@ -34,6 +34,11 @@ EM_JS(int, page_screenshot_wanted, (), { return Module.page.screenshotWanted() ?
 EM_JS(void, page_save_screenshot, (const std::uint8_t* rgb, int width, int height, double retrace), {
   Module.page.saveScreenshot(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height, retrace);
 });
+EM_JS(int, page_tracker_view_shown, (), { return Module.page.trackerViewShown() ? 1 : 0; });
+EM_JS(void, page_show_tracker_view, (const std::uint8_t* rgba, int width, int height), {
+  Module.page.showTrackerView(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(int, page_heard_channels, (), { return Module.page.heardChannels(); });
 EM_JS(void, page_status, (const char* text), { Module.page.status(UTF8ToString(text)); });
 EM_JS(void, page_report, (const char* event, const char* json), {
   Module.page.report(UTF8ToString(event), JSON.parse(UTF8ToString(json)));
@@ -66,6 +71,9 @@ bool screenshot_wanted() { return page_screenshot_wanted() != 0; }
 void save_screenshot(const std::uint8_t* rgb, int width, int height, std::int64_t retrace) {
   page_save_screenshot(rgb, width, height, static_cast<double>(retrace));
 }
+bool tracker_view_shown() { return page_tracker_view_shown() != 0; }
+void show_tracker_view(const std::uint8_t* rgba, int width, int height) { page_show_tracker_view(rgba, width, height); }
+std::uint32_t heard_channels() { return static_cast<std::uint32_t>(page_heard_channels()); }
 void status(const std::string& text) { page_status(text.c_str()); }
 void report(const std::string& event, const std::string& json) { page_report(event.c_str(), json.c_str()); }
 

@@ -19,7 +19,8 @@ void sleep_ms(double ms);
 
 // A seek the viewer asked for (keys, the seek bar, the step buttons, a swipe), if
 // any: its kind (0 a time in ms, 1 a scene, 2 song positions to move, 3 frames to
-// step, 4 song rows to step) in `kind` and its value; false if none.
+// step, 4 song rows to step, 5 join again at the frame on screen: the channels
+// heard changed) in `kind` and its value; false if none.
 bool next_seek(int& kind, double& value);
 // At a seek: what plays fades out and the rest is dropped; what comes next fades in.
 void cut_sound();
@@ -56,6 +57,14 @@ void show_picture(const std::uint8_t* rgba, int width, int height, std::int64_t 
 bool screenshot_wanted();
 // A screenshot as width x height RGB, saved as a PNG file.
 void save_screenshot(const std::uint8_t* rgb, int width, int height, std::int64_t retrace);
+
+// The tracker view (F3, its button): whether the viewer wants it, and its picture,
+// width x height RGBA, shown over the canvas.
+bool tracker_view_shown();
+void show_tracker_view(const std::uint8_t* rgba, int width, int height);
+// The channels the viewer hears (Shift+1 to Shift+6, the channel buttons): bit
+// c - 1 for channel c; every bit set when all are heard.
+std::uint32_t heard_channels();
 
 // The page's status line.
 void status(const std::string& text);

@@ -33,6 +33,15 @@ WindowKey window_key(SDL_Scancode scancode, std::uint16_t mod, machine_ns seen) 
   const auto host_key = [](Action action) { return WindowKey{action, std::nullopt, 0}; };
   if (scancode == SDL_SCANCODE_PERIOD || scancode == SDL_SCANCODE_COMMA)
     return {Action::step, std::nullopt, 0, frame_step(scancode == SDL_SCANCODE_COMMA, (mod & KMOD_SHIFT) != 0)};
+  if ((mod & (KMOD_CTRL | KMOD_SHIFT)) != 0 && scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+    // SDL numbers the digit keys 1 to 9, then 0.
+    const int channel = scancode == SDL_SCANCODE_0 ? 0 : scancode - SDL_SCANCODE_1 + 1;
+    if (channel > 6) return host_key(Action::none);
+    WindowKey key = host_key(Action::channel);
+    key.channel = channel;
+    return key;
+  }
+  if (scancode == SDL_SCANCODE_F3) return host_key(Action::tracker_view);
   if (scancode == SDL_SCANCODE_LEFTBRACKET) return host_key(Action::slower);
   if (scancode == SDL_SCANCODE_RIGHTBRACKET) return host_key(Action::faster);
   if (scancode == SDL_SCANCODE_F11 || (scancode == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0))

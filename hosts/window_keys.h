@@ -3,7 +3,9 @@
 // bar), F12 (screenshot), the seek keys: Left and Right (5 s back or on), Page Up
 // and Page Down (a song position), Home (the start), 1 to 5 (a scene's start); and
 // for studying the show (study_controls.h): comma and period (a frame step back or
-// on while paused; with Shift, a song row), [ and ] (slower and faster).
+// on while paused; with Shift, a song row), [ and ] (slower and faster), F3 (the
+// tracker view), Shift or Ctrl with 1 to 6 (a channel muted or heard again; with 0
+// all heard).
 // Every other key the PC keyboard has goes to the emulated keyboard.
 #pragma once
 
@@ -30,12 +32,15 @@ struct WindowKey {
     step,
     slower,
     faster,
+    tracker_view,
+    channel,
     none
   };
   Action action = Action::none;
   std::optional<SeekRequest> seek;  // for seek: from the machine time the viewer sees
   std::uint8_t scan_code = 0;       // for emulated: the PC's make code
   FrameStep step = FrameStep::forward;
+  int channel = 0;  // for channel: 1 to 6, or 0 for all
 };
 
 // The key `scancode`, with the modifiers `mod` held, the viewer seeing machine

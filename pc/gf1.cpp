@@ -134,7 +134,7 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
   std::int32_t constant_right = 0;
   for (int v = 0; v < active_voices_; ++v) {
     const Gf1Voice& voice = voices_[static_cast<std::size_t>(v)];
-    if (!voice.is_constant()) continue;
+    if (!voice.is_constant() || !heard(v)) continue;
     const std::int32_t s = voice.sample(dram);
     constant_left += voice.left_output(s);
     constant_right += voice.right_output(s);
@@ -145,7 +145,12 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
   std::fill(right, right + count, constant_right);
   for (int v = 0; v < active_voices_; ++v) {
     Gf1Voice& voice = voices_[static_cast<std::size_t>(v)];
-    if (!voice.is_constant()) voice.render(dram, left, right, count, pitch_.denominator);
+    if (voice.is_constant()) continue;
+    // A voice left out of the mix moves on exactly as a rendered one does.
+    if (heard(v))
+      voice.render(dram, left, right, count, pitch_.denominator);
+    else
+      voice.run_unheard(count, pitch_.denominator);
   }
   // With the converter or the line output off, the voices still run unheard.
   if (!output_enabled()) {
@@ -154,6 +159,8 @@ void Gf1::render_chunk(std::int16_t* out, int count) {
   }
   interleave_clipped(left, right, out, count);
 }
+
+bool Gf1::heard(int voice) const { return ((heard_voices_ >> voice) & 1u) != 0; }
 
 bool Gf1::output_enabled() const {
   return (reset_register_ & RESET_DAC_ON) != 0 && (mix_control_ & MIX_OUTPUT_OFF) == 0;
@@ -337,6 +344,7 @@ void Gf1::save_state(StateWriter& out) const {
 bool Gf1::restore_state(StateReader& in, machine_ns now) {
   Gf1 chip;
   chip.unheard_ = unheard_;
+  chip.heard_voices_ = heard_voices_;
   const bool whole =
       in.get(chip.pitch_) && in.get_vector(chip.dram_, GF1_DRAM_SIZE) && chip.dram_.size() == GF1_DRAM_SIZE &&
       std::all_of(chip.voices_.begin(), chip.voices_.end(),

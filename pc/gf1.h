@@ -21,6 +21,8 @@ namespace pc {
 // The chip's voice slots per second: with N active voices it computes 617,400 / N
 // output frames a second.
 inline constexpr std::int64_t GF1_SLOTS_PER_SECOND = 617'400;
+// set_heard_voices: every voice in the mix, as at power-on.
+inline constexpr std::uint32_t ALL_VOICES_HEARD = 0xFFFF'FFFFu;
 
 class Gf1 {
  public:
@@ -51,6 +53,11 @@ class Gf1 {
   // as they would but their samples are not computed: the output is silence.
   void set_unheard(bool unheard) { unheard_ = unheard; }
   bool unheard() const { return unheard_; }
+  // Which voices the mix sums (bit v for voice v; all by default). A voice left out
+  // runs, loops, ramps and raises its interrupts exactly as before: only its output
+  // is missing from the sum, so the player and everything it drives stay as they are.
+  void set_heard_voices(std::uint32_t mask) { heard_voices_ = mask; }
+  std::uint32_t heard_voices() const { return heard_voices_; }
   // The current output frame rate in Hz (it follows the active-voice register).
   double frame_rate() const;
   // The frame clock's current run, for the frames taken so far (see ChipRun).
@@ -62,11 +69,14 @@ class Gf1 {
   std::int64_t frames_rendered() const { return frames_rendered_; }
   // Voice `index`'s (0..31) interpolated 16-bit sample at its current position, before gain.
   std::int32_t voice_sample(int index) const;
+  // Voice `index`'s (0..31) level as the chip plays it now, for meters.
+  Gf1VoiceLevel voice_level(int index) const { return voices_[static_cast<std::size_t>(index)].level(); }
 
   // Registers, voices, sample memory, frame timing and the output not yet taken,
-  // for snapshots. Whether anybody listens is the host's and stays as it is;
-  // restoring changes nothing when the bytes do not hold a whole chip, or one whose
-  // registers and frame clock the chip could not have at machine time `now`.
+  // for snapshots. Whether anybody listens, and to which voices, is the host's and
+  // stays as it is; restoring changes nothing when the bytes do not hold a whole
+  // chip, or one whose registers and frame clock the chip could not have at
+  // machine time `now`.
   void save_state(StateWriter& out) const;
   bool restore_state(StateReader& in, machine_ns now);
 
@@ -81,6 +91,7 @@ class Gf1 {
   std::uint8_t irq_status() const;
   std::uint8_t take_voice_irq();
   bool output_enabled() const;
+  bool heard(int voice) const;
   // For a restored chip: whether every register and the frame clock hold what the
   // chip could at machine time `now`.
   bool is_consistent(machine_ns now) const;
@@ -110,6 +121,7 @@ class Gf1 {
   machine_ns next_frame_time_ = 0;  // when frame run_frames_ + 1 of the run is due
   std::int64_t frames_rendered_ = 0;
   bool unheard_ = false;
+  std::uint32_t heard_voices_ = ALL_VOICES_HEARD;
 
   std::vector<std::int16_t> output_;
 };

@@ -51,6 +51,14 @@ struct Gf1Gain {
 // negative samples); only pan position 15 silences a side completely.
 Gf1Gain gf1_gain(std::int32_t volume, int pan_position);
 
+// What a meter reads of a voice: its 12-bit log volume (256 a halving of the
+// amplitude, 0xFFF the loudest) and whether its position moves. A stopped voice
+// holds one sample value, which is heard as nothing.
+struct Gf1VoiceLevel {
+  std::int32_t volume = 0;
+  bool playing = false;
+};
+
 class Gf1Voice {
  public:
   // Register n (0x00..0x0D) as the program writes it: 16-bit registers take the
@@ -75,6 +83,7 @@ class Gf1Voice {
   std::int32_t left_output(std::int32_t sample16) const { return gain_left_.apply(sample16); }
   std::int32_t right_output(std::int32_t sample16) const { return gain_right_.apply(sample16); }
 
+  Gf1VoiceLevel level() const { return {volume_, moving()}; }
   std::uint8_t control() const { return control_; }
   std::uint8_t ramp_control() const { return ramp_control_; }
   void set_control(std::uint8_t value) { control_ = value; }

@@ -36,7 +36,8 @@ class Keyboard {
   std::uint8_t read_data() const { return data_; }
 
   // What the BIOS's handler does with a code it read from the port: a make code is
-  // a keystroke for its queue (a full queue drops it), a break code is not.
+  // a keystroke for its queue (a full queue drops it); a break code is not, nor are
+  // Shift, Ctrl, Alt and the lock keys, which only set its shift flags.
   void store_keystroke(std::uint8_t code);
   int bios_keys_queued() const { return bios_keys_queued_; }
 

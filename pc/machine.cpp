@@ -283,7 +283,9 @@ bool Machine::restore_state(const std::vector<std::uint8_t>& bytes, std::string&
   vga_ = *vga;
   pit_ = pit;
   if (gf1_) {
+    // Whether anybody listens, and to which voices, is the host's and stays.
     card->set_unheard(gf1_->unheard());
+    card->set_heard_voices(gf1_->heard_voices());
     *gf1_ = std::move(*card);
   }
   interrupts_enabled_ = interrupts_enabled;

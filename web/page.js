@@ -403,6 +403,33 @@
     seeks.push({ kind, value });
   }
 
+  // The tracker view and the channels heard: the program draws the view, the page
+  // shows it over the picture; a channel muted or heard again makes the show join
+  // again at the frame on screen (seek kind 5), in a run with that mix.
+  const trackerCanvas = $('tracker');
+  const trackerContext = trackerCanvas.getContext('2d');
+  const ALL_CHANNELS = 0x3f;
+  quib.trackerView = false;
+  quib.heardChannels = ALL_CHANNELS;
+  function toggleTrackerView() {
+    quib.trackerView = !quib.trackerView;
+    trackerCanvas.hidden = !quib.trackerView;
+  }
+  function showTrackerView(rgba, width, height) {
+    trackerContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  }
+  const channelButtons = Array.from(document.querySelectorAll('#channels button'));
+  function toggleChannel(channel) {  // 1 to 6, or 0 for all
+    if (quib.phase !== 'running') return;
+    const heard = channel === 0 ? ALL_CHANNELS : quib.heardChannels ^ (1 << (channel - 1));
+    if (heard === quib.heardChannels) return;
+    quib.heardChannels = heard;
+    channelButtons.forEach((button, c) => button.classList.toggle('muted', (heard & (1 << c)) === 0));
+    seeks.push({ kind: 5, value: 0 });
+  }
+  channelButtons.forEach((button, c) => button.addEventListener('click', () => toggleChannel(c + 1)));
+  $('tracker-view').addEventListener('click', toggleTrackerView);
+
   // Slow motion: machine time at 1 / 2^slowness of real time (1, 1/2, 1/4, 1/8); the
   // program says the speed in the status line and turns the sound off meanwhile.
   let slowness = 0;
@@ -460,6 +487,17 @@
     // The usual keys of video players; held down they repeat.
     if (event.code === 'Comma' || event.code === 'Period') {
       step(event.shiftKey ? ROW_STEP : FRAME_STEP, event.code === 'Comma' ? -1 : 1);
+      event.preventDefault();
+      return;
+    }
+    if (event.code === 'F3') {
+      if (!event.repeat) toggleTrackerView();
+      event.preventDefault();
+      return;
+    }
+    const channel = event.shiftKey ? /^Digit([0-6])$/.exec(event.code) : null;
+    if (channel) {
+      if (!event.repeat) toggleChannel(Number(channel[1]));
       event.preventDefault();
       return;
     }
@@ -603,6 +641,10 @@
     soundPlayed,
     soundDryOuts: () => (audio === null ? 0 : audio.report.dryOuts),
     showPicture,
+    trackerViewShown: () => quib.trackerView,
+    showTrackerView,
+    // Every bit set when all are heard, as the card's mix counts its voices.
+    heardChannels: () => (quib.heardChannels === ALL_CHANNELS ? -1 : quib.heardChannels),
     screenshotWanted: () => {
       const wanted = screenshotWanted;
       screenshotWanted = false;

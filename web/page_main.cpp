@@ -15,10 +15,12 @@
 #include "app/seek_plan.h"
 #include "app/snapshot_memory.h"
 #include "app/start_point.h"
+#include "app/tracker_feed.h"
 #include "hosts/fnv1a.h"
 #include "hosts/skip_ahead_host.h"
 #include "hosts/web_host.h"
 #include "hosts/web_page.h"
+#include "pc/gf1.h"
 #include "pc/machine.h"
 #include "program/startup.h"
 #include "web/show_hashes.h"
@@ -86,11 +88,17 @@ int run_shot(long long at_ms) {
   return code;
 }
 
-// One run of the show in the canvas, from power-on or from the newest snapshot in
-// `memory` before the start point; a seek ends it with a SeekRequest.
-int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<StartPoint>& start,
+// One run of the show in the canvas, hearing `heard` of the channels, from power-on
+// or from the newest snapshot in `memory` before the start point; a seek ends it
+// with a SeekRequest.
+int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<StartPoint>& start, std::uint32_t heard,
               quib::app::SnapshotMemory& memory, quib::app::ShowMap& map) {
   quib::app::RunSetUp run(web, {options.sound, start, &memory, quib::app::SNAPSHOT_NEARBY_EVERY});
+  // Muted channels change only what is heard.
+  if (pc::Gf1* card = run.machine().gf1()) card->set_heard_voices(heard);
+  web.tracker_feed = [&run](const pc::Snapshot& snapshot) {
+    return quib::app::tracker_view_state(run.machine(), snapshot);
+  };
   const auto show_map = [&map] {
     std::vector<double> starts;
     for (const pc::machine_ns t : map.scene_starts()) starts.push_back(static_cast<double>(t) / 1e6);
@@ -134,16 +142,28 @@ int play_once(pc::WebHost& web, const PageOptions& options, const std::optional<
 int play(const PageOptions& options) {
   pc::WebHost web;
   quib::app::SnapshotMemory memory;
+  // A snapshot holds sound already mixed: the runs with channels muted keep theirs
+  // apart, for as long as the same channels are heard.
+  std::optional<quib::app::SnapshotMemory> muted_memory;
+  std::uint32_t muted_memory_hears = pc::ALL_VOICES_HEARD;
   quib::app::ShowMap map;
   std::optional<StartPoint> start = options.start_at;
   for (;;) {
+    const std::uint32_t heard = pc::page::heard_channels();
+    if (heard != pc::ALL_VOICES_HEARD && (!muted_memory || muted_memory_hears != heard)) {
+      muted_memory.emplace(quib::app::SnapshotMemory::BUDGET / 4);
+      muted_memory_hears = heard;
+    }
+    quib::app::SnapshotMemory& store = heard == pc::ALL_VOICES_HEARD ? memory : *muted_memory;
     try {
-      const int code = play_once(web, options, start, memory, map);
+      const int code = play_once(web, options, start, heard, store, map);
       web.on_show = nullptr;
+      web.tracker_feed = nullptr;
       web.show_end_screen();
       return code;
     } catch (const pc::SeekRequest& seek) {
       web.on_show = nullptr;  // it saw the ended run's variables
+      web.tracker_feed = nullptr;
       start = map.target(seek);
       web.begin_again();
     }

@@ -46,8 +46,7 @@ TEST(CommandLine, HelpDocumentsEveryOption) {
   for (const char* option :
        {"--fullscreen", "--no-sound",      "--start-at", "--record",  "--record-size", "--record-fps", "--frame-blend",
         "--lossless",   "--screenshot-at", "--headless", "--wav",     "--timeline",    "--frames",     "--every",
-        "--esc-at",     "--export-module", "--help",     "--version", "--volume",      "--no-cache",
-        "--clear-cache"})
+        "--esc-at",     "--export-module", "--help",     "--version", "--volume",      "--no-cache",   "--clear-cache"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -95,12 +94,12 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--record v.mkv --record-size 4k", "or 1080p, 1440p, 2160p, not '4k'"},
       {"--record v.mkv --record-fps 5", "--record-fps takes frames a second from 10 to 70, not '5'"},
       {"--record v.mkv --record-fps 70.086", "not '70.086'"},
-      {"--headless --record-fps 60", "--record-fps go with --record FILE"},
+      {"--headless --record-fps 60", "--record-fps and --record-overlay go with --record FILE"},
       {"--frame-blend yes", "--frame-blend takes on or off, not 'yes'"},
       {"--frames /tmp", "need an offline run"},
       // The options of one kind of run, named together in the order --help lists them.
       {"--esc-at 100", "--frames, --esc-at and --timeline need an offline run: add --headless or --record"},
-      {"--headless --lossless", "--lossless, --record-size and --record-fps go with --record FILE"},
+      {"--headless --lossless", "--lossless, --record-size, --record-fps and --record-overlay go with --record FILE"},
       {"--no-sound --wav x.wav", "--wav records the sound card, which --no-sound removes"},
       {"--screenshot-at 100", "--screenshot-at needs a value"},
       {"--headless --wav ''", "--wav takes a file name, not ''"},
@@ -131,6 +130,19 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongOnOneLineAndWriteNothing) {
       {"--record a.mp4 --lossless --frames made", "cannot record to a.mp4"},
       {"--record a.gif --frames made", "cannot record to a.gif"},
       {"--screenshot-at 100 -", "--screenshot-at cannot write to standard output"},
+      // The channels heard, one WAV a channel, the tracker view in a recording.
+      {"--headless --wav a.wav --mute 7", "--mute wants channel numbers 1 to 6, like 2,4, not '7'"},
+      {"--headless --mute 0", "not '0'"},
+      {"--headless --solo 2,", "--solo wants channel numbers 1 to 6, like 2,4, not '2,'"},
+      {"--headless --solo ' 3'", "not ' 3'"},
+      {"--headless --mute 1 --solo 2", "--mute and --solo both choose the channels heard"},
+      {"--headless --no-sound --mute 2", "which --no-sound removes"},
+      {"--wav-stems made --no-sound", "which --no-sound removes"},
+      {"--wav-stems made --wav a.wav", "--wav-stems runs the show once a channel"},
+      {"--wav-stems made --solo 3", "--wav-stems runs the show once a channel"},
+      {"--wav-stems keep.wav", "cannot save the channels' WAV files in keep.wav: it is not a folder"},
+      {"--wav-stems ''", "--wav-stems takes a file name"},
+      {"--headless --record-overlay", "--record-overlay go with --record FILE"},
   };
   const auto before = everything_in(dir.path());
   for (const Case& c : cases) {

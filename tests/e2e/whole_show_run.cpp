@@ -51,14 +51,23 @@ ShowRun run_whole_show(const ShowRunOptions& options) {
   run.all_frames = FNV1A_OFFSET;
   run.chip = FNV1A_OFFSET;
   PrintingOfflineHost host(pc::OfflineHost::Options{"", 1, false});
-  if (options.hash_frames)
-    host.on_frame = [&run, chain = options.chain_frames](const pc::Snapshot& s) { hash_frame(s, chain, run); };
+  if (options.hash_frames || options.watch_view) {
+    host.on_frame = [&run, &options](const pc::Snapshot& s) {
+      if (options.watch_view) run.views_playing += show_view().playing;
+      if (options.hash_frames) hash_frame(s, options.chain_frames, run);
+    };
+  }
   std::vector<std::int16_t> chip_output;
-  if (options.hash_chip)
-    host.on_paced = [&run, &chip_output](pc::Machine& machine) { hash_chip_output(machine, chip_output, run); };
+  if (options.hash_chip || options.watch_view) {
+    host.on_paced = [&run, &chip_output, &options](pc::Machine& machine) {
+      if (options.watch_view) run.views_playing += show_view().playing;
+      if (options.hash_chip) hash_chip_output(machine, chip_output, run);
+    };
+  }
 
   pc::Machine machine(host, pc::MachineConfig{options.card ? std::uint16_t{0x220} : std::uint16_t{0}, false});
   if (options.esc_at >= 0) machine.schedule_key(options.esc_at, pc::SCAN_ESC);
+  if (machine.gf1() != nullptr) machine.gf1()->set_heard_voices(options.heard_voices);
   recording = &run;
   running = &machine;
   set_scene_observer(&record_scene_start);

@@ -17,6 +17,11 @@ struct ShowRunOptions {
   bool chain_frames = false;   // also one hash over every frame, as bench_whole_show prints it
   bool hash_chip = false;      // the GF1's raw output, before any resampling
   pc::machine_ns esc_at = -1;  // press Esc then, if not negative
+
+  // The card's voices in its mix.
+  std::uint32_t heard_voices = pc::ALL_VOICES_HEARD;
+  // Read show_view at every frame and every wait, as the tracker view does.
+  bool watch_view = false;
 };
 
 struct SceneStart {
@@ -39,6 +44,7 @@ struct ShowRun {
   std::string printed;
   std::string fault;  // what went wrong with the run itself, if anything
   int code = -1;
+  std::int64_t views_playing = 0;  // with watch_view: the views that saw a pattern play
 };
 
 ShowRun run_whole_show(const ShowRunOptions& options);

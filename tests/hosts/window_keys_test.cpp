@@ -26,6 +26,8 @@ TEST(WindowKeys, HostKeysNeverReachTheEmulatedKeyboard) {
       {SDL_SCANCODE_RETURN, 0, Action::emulated},    {SDL_SCANCODE_ESCAPE, 0, Action::emulated},
       {SDL_SCANCODE_PERIOD, 0, Action::step},        {SDL_SCANCODE_COMMA, KMOD_LSHIFT, Action::step},
       {SDL_SCANCODE_LEFTBRACKET, 0, Action::slower}, {SDL_SCANCODE_RIGHTBRACKET, 0, Action::faster},
+      {SDL_SCANCODE_F3, 0, Action::tracker_view},    {SDL_SCANCODE_2, KMOD_LCTRL, Action::channel},
+      {SDL_SCANCODE_0, KMOD_RCTRL, Action::channel}, {SDL_SCANCODE_7, KMOD_LCTRL, Action::none},
       {SDL_SCANCODE_AUDIOPLAY, 0, Action::none},
   };
   for (const auto& c : cases) {
@@ -70,6 +72,21 @@ TEST(WindowKeys, CommaAndPeriodStepBackAndOnAFrameOrWithShiftASongRow) {
                {SDL_SCANCODE_COMMA, KMOD_LSHIFT, FrameStep::row_back},
                {SDL_SCANCODE_PERIOD, KMOD_RSHIFT, FrameStep::row_forward}};
   for (const auto& c : cases) EXPECT_EQ(pc::window_key(c.key, c.mod, 0).step, c.step) << SDL_GetScancodeName(c.key);
+}
+
+TEST(WindowKeys, ShiftOrCtrlAndADigitIsAChannelAndNeverASceneSeek) {
+  const struct {
+    SDL_Scancode key;
+    int channel;
+  } cases[] = {{SDL_SCANCODE_1, 1}, {SDL_SCANCODE_5, 5}, {SDL_SCANCODE_6, 6}, {SDL_SCANCODE_0, 0}};
+  for (const auto& c : cases) {
+    for (const std::uint16_t mod : {KMOD_LCTRL, KMOD_RSHIFT}) {
+      const pc::WindowKey key = pc::window_key(c.key, mod, 0);
+      EXPECT_EQ(key.action, Action::channel) << SDL_GetScancodeName(c.key);
+      EXPECT_EQ(key.channel, c.channel) << SDL_GetScancodeName(c.key);
+      EXPECT_FALSE(key.seek.has_value());
+    }
+  }
 }
 
 TEST(WindowModes, AFullscreenSwitchWaitsForTheSoundToCoverItButNotLongerThanHalfASecond) {

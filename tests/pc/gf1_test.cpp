@@ -229,5 +229,71 @@ TEST(Gf1, OutputDoesNotDependOnTheHostBufferSize) {
   EXPECT_GT(loud, 1000);  // the log does make sound
 }
 
+// Two voices, one looping with a volume ramp and both raising wave interrupts; run
+// for `frames` with only the voices in `heard` summed.
+struct HeardRun {
+  std::vector<std::int16_t> output;
+  std::vector<std::uint16_t> registers;  // both voices' registers 0x80..0x8D, then the interrupt status
+};
+
+HeardRun run_two_voices(std::uint32_t heard, std::int64_t frames) {
+  Card card;
+  for (std::uint32_t a = 0; a < 0x400; ++a) card.poke(0x2000 + a, static_cast<std::uint8_t>((a * 7) % 61));
+  card.gf1.set_heard_voices(heard);
+  card.program(0, {.position = at_sample(0x2000),
+                   .loop_start = at_sample(0x2100),
+                   .end = at_sample(0x2300),
+                   .frequency = 0x0C00,
+                   .volume = 0x8000,
+                   .pan = 3,
+                   .control = 0x28});  // looping, wave interrupt on
+  card.write8(0x06, 0x05);             // ramp up by 5 every frame, from 0x80 to 0xE0
+  card.write8(0x07, 0x80);
+  card.write8(0x08, 0xE0);
+  card.write8(0x0D, 0x20);
+  card.program(1, {.position = at_sample(0x2200),
+                   .end = at_sample(0x23F0),
+                   .frequency = 0x0500,
+                   .volume = 0xC000,
+                   .pan = 12,
+                   .control = 0x20});  // once, wave interrupt on
+  card.run(frames);
+  HeardRun run{card.take(), {}};
+  for (int voice = 0; voice < 2; ++voice) {
+    card.select(voice);
+    for (std::uint8_t reg = 0x80; reg <= 0x8D; ++reg) run.registers.push_back(card.read16(reg));
+  }
+  run.registers.push_back(card.gf1.read8(0x006, card.now));
+  return run;
+}
+
+TEST(Gf1, AVoiceLeftOutOfTheMixRunsOnAsOneHeardAndTheSolosSumToTheMix) {
+  const std::int64_t frames = 3'000;  // past voice 1's end and several of voice 0's loops
+  const HeardRun both = run_two_voices(ALL_VOICES_HEARD, frames);
+  const HeardRun first = run_two_voices(0b01, frames);
+  const HeardRun second = run_two_voices(0b10, frames);
+  const HeardRun neither = run_two_voices(0, frames);
+  for (const HeardRun* run : {&first, &second, &neither}) EXPECT_EQ(run->registers, both.registers);
+  ASSERT_EQ(first.output.size(), both.output.size());
+  int differs = 0;
+  for (std::size_t i = 0; i < both.output.size(); ++i) {
+    // Far from the clip, the mix is the sum of its voices, and nothing is left.
+    ASSERT_EQ(first.output[i] + second.output[i], both.output[i]) << i;
+    ASSERT_EQ(neither.output[i], 0) << i;
+    differs += first.output[i] != both.output[i] && second.output[i] != both.output[i];
+  }
+  EXPECT_GT(differs, 1'000);  // both voices sound
+}
+
+TEST(Gf1, VoiceLevelIsItsVolumeAndWhetherItMoves) {
+  Card card;
+  card.program(4, {.frequency = 0x0400, .volume = 0xABC0, .control = 0x00});
+  card.program(5, {.volume = 0xFFF0});  // stopped: no level, whatever its volume
+  EXPECT_EQ(card.gf1.voice_level(4).volume, 0xABC);
+  EXPECT_TRUE(card.gf1.voice_level(4).playing);
+  EXPECT_EQ(card.gf1.voice_level(5).volume, 0xFFF);
+  EXPECT_FALSE(card.gf1.voice_level(5).playing);
+}
+
 }  // namespace
 }  // namespace pc::test

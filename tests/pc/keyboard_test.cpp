@@ -34,7 +34,7 @@ TEST(Keyboard, CodesArriveInTimeOrderAndThoseOfOneMomentInTheOrderScheduled) {
   EXPECT_EQ(keyboard.read_data(), 0x39);  // the port keeps the last code
 }
 
-TEST(Keyboard, TheBiosQueueTakesMakeCodesOnlyAndHolds15) {
+TEST(Keyboard, TheBiosQueueTakesMakeCodesButNotTheShiftKeysAndHolds15) {
   struct Case {
     const char* what;
     std::vector<std::uint8_t> codes;
@@ -45,6 +45,8 @@ TEST(Keyboard, TheBiosQueueTakesMakeCodesOnlyAndHolds15) {
       {"releases only", {0x9E, 0x81, 0xB9}, 0},
       {"two presses", {0x1E, 0x39}, 2},
       {"twenty presses", std::vector<std::uint8_t>(20, 0x1E), 15},
+      {"Shift, Ctrl, Alt and the locks alone", {0x2A, 0x36, 0x1D, 0x38, 0x3A, 0x45, 0x46}, 0},
+      {"Shift and a key", {0x2A, 0x02, 0x82, 0xAA}, 1},
   };
   for (const Case& c : cases) {
     Keyboard keyboard;

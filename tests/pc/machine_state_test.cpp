@@ -135,6 +135,21 @@ TEST(MachineState, ARestoredMachineGoesOnAsTheOriginal) {
   EXPECT_EQ(state_of(b), at_120ms);
 }
 
+TEST(MachineState, WhatTheHostHearsStaysTheHostsThroughARestore) {
+  ScriptedHost host;
+  Machine a(host, MachineConfig{CARD, false});
+  busy(a);
+  a.advance_to(50 * NS_PER_MS);
+  const std::vector<std::uint8_t> bytes = state_of(a);
+  Machine b(host, MachineConfig{CARD, false});
+  b.gf1()->set_unheard(true);
+  b.gf1()->set_heard_voices(0b101u);
+  std::string error;
+  ASSERT_TRUE(b.restore_state(bytes, error)) << error;
+  EXPECT_TRUE(b.gf1()->unheard());
+  EXPECT_EQ(b.gf1()->heard_voices(), 0b101u);
+}
+
 TEST(MachineState, BytesThatDoNotFitChangeNothing) {
   std::vector<std::uint8_t> whole;
   {

@@ -19,7 +19,7 @@
 #include "music/effects.h"
 #include "music/music_data.h"
 #include "music/tables.h"
-#include "tests/module/module_cells.h"
+#include "tests/assets/module_cells.h"
 
 namespace {
 

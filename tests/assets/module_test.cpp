@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "tests/module/module_cells.h"
+#include "tests/assets/module_cells.h"
 
 namespace {
 

@@ -1,0 +1,2 @@
+// The scenes come with the entry.
+#include "program/startup.h"

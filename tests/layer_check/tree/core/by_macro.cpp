@@ -1,0 +1,2 @@
+#define SCENE_HEADER "scenes/scene.h"
+#include SCENE_HEADER

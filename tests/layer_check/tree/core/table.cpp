@@ -1,0 +1,3 @@
+#include "core/table.h"
+
+int table_entry(int index) { return index; }

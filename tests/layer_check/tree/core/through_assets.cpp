@@ -1,0 +1,1 @@
+#include "assets/reaches_up.h"

@@ -1,0 +1,5 @@
+#include "scenes/scene.h"
+
+#include "core/table.h"
+
+void run_scene() { table_entry(0); }

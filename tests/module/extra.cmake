@@ -1,5 +1,0 @@
-# The regeneration check runs the composer on the score in the source tree.
-if(TARGET quib-composer)
-  add_dependencies(test_module quib-composer)
-  target_compile_definitions(test_module PRIVATE QUIB_COMPOSER_EXE="$<TARGET_FILE:quib-composer>")
-endif()
