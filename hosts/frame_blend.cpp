@@ -35,9 +35,13 @@ const std::vector<std::uint16_t>& FrameBlend::take() {
   const std::uint64_t total = std::max<std::uint64_t>(total_, 1);
   for (std::size_t i = 0; i < RGB_VALUES; ++i)
     mean_[i] = static_cast<std::uint16_t>((sums_[i] * 256 + total / 2) / total);
+  clear();
+  return mean_;
+}
+
+void FrameBlend::clear() {
   std::fill(sums_.begin(), sums_.end(), 0);
   total_ = 0;
-  return mean_;
 }
 
 std::vector<std::uint8_t> rgb_8bit(const std::vector<std::uint16_t>& rgb_8_8) {

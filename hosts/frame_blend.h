@@ -26,6 +26,8 @@ class FrameBlend {
   // The weighted mean so far, 320 x 200 x RGB with 8 fraction bits; the blend then
   // starts again. Black when nothing was added.
   const std::vector<std::uint16_t>& take();
+  // The blend starts again, what was added left out (no mean made).
+  void clear();
 
  private:
   std::vector<std::uint64_t> sums_;  // value x nanoseconds, per RGB value of the screen

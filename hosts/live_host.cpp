@@ -131,7 +131,8 @@ void LiveHost::hold_while_paused(Machine& machine, machine_ns now) {
   show_held_frame();
   // Until the pause ends, or a frame step asks for another run.
   while (modes_.paused() && !seek_wanted_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Woken by the next key at once (a frame step), else a hundredth of a second on.
+    SDL_WaitEventTimeout(nullptr, 10);
     handle_events(machine, now);
     toggle_fullscreen_when_covered();
     // Redrawn now and then: the window may have been uncovered or resized.
@@ -217,6 +218,8 @@ void LiveHost::handle_events(Machine& machine, machine_ns now) {
       // Seeks from what the viewer sees.
       const machine_ns seen = frames_.any_shown() ? frames_.shown().time : 0;
       const WindowKey key = window_key(event.key.keysym.scancode, event.key.keysym.mod, seen);
+      // When the key came, by the event's time (milliseconds on SDL's clock).
+      key_ns_ = steady_ns() - static_cast<std::int64_t>(SDL_GetTicks() - event.key.timestamp) * NS_PER_MS;
       take_key(key, event.type == SDL_KEYDOWN, event.key.repeat != 0, machine, now);
     }
   }
@@ -288,7 +291,7 @@ void LiveHost::ask_seek(const SeekRequest& seek, bool held) {
   seek_wanted_ = seek;
   land_held_ = held;
   if (!held) modes_.end_pause();
-  seek_key_ns_ = steady_ns();
+  seek_key_ns_ = key_ns_;
 }
 
 void LiveHost::change_speed(bool faster) {

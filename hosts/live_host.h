@@ -141,7 +141,8 @@ class LiveHost : public Host {
   SlowMotion slow_;
   TrackerOverlay tracker_;
   std::uint32_t heard_channels_ = ALL_VOICES_HEARD;
-  std::int64_t seek_key_ns_ = 0;  // when the seek's key came (wall clock)
+  std::int64_t key_ns_ = 0;       // when the key being taken came (wall clock)
+  std::int64_t seek_key_ns_ = 0;  // when the seek's key came
   bool report_seeks_ = false;     // QUIB_REPORT_SEEKS
   ScreenshotWriter screenshots_;  // last: its thread may still tell the overlay
 };

@@ -30,7 +30,7 @@ const std::vector<std::uint8_t>& ShownFrames::make_picture(machine_ns heard) {
 
 const std::vector<std::uint8_t>& ShownFrames::make_still_picture() {
   any_shown_ = true;
-  blend_.take();  // what was heard before the still is not mixed into what follows it
+  blend_.clear();  // what was heard before the still is not mixed into what follows it
   picture_ = snapshot_rgb(shown_);
   return picture_;
 }
@@ -51,7 +51,7 @@ std::int64_t ShownFrames::until_next_due(machine_ns seen) const {
 
 void ShownFrames::begin_again(PendingFrames::Landing landing) {
   pending_.begin_again(landing);
-  blend_.take();
+  blend_.clear();
   blended_to_ = 0;
 }
 

@@ -22,6 +22,12 @@ namespace pc {
 
 enum class FrameStep { back, forward, row_back, row_forward };
 
+// A frame's step or a song row's, back or on.
+constexpr FrameStep frame_step(bool back, bool by_row) {
+  if (by_row) return back ? FrameStep::row_back : FrameStep::row_forward;
+  return back ? FrameStep::back : FrameStep::forward;
+}
+
 // The seek `step` makes from the frame on screen, retrace `shown` begun at `shown_time`.
 SeekRequest step_seek(FrameStep step, std::int64_t shown, machine_ns shown_time);
 

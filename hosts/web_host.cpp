@@ -147,10 +147,7 @@ void WebHost::throw_seek_if_asked() {
   if (kind == 3 || kind == 4) {
     if (!shown_any_) return;
     land_held_ = true;
-    const bool back = value < 0;
-    const FrameStep step = kind == 3 ? (back ? FrameStep::back : FrameStep::forward)
-                                     : (back ? FrameStep::row_back : FrameStep::row_forward);
-    throw step_seek(step, shown_.index, shown_.time);
+    throw step_seek(frame_step(value < 0, kind == 4), shown_.index, shown_.time);
   }
   if (kind == 1) throw SeekRequest{SeekRequest::Kind::scene, ms, from};
   if (kind == 2) throw SeekRequest{SeekRequest::Kind::song_position, ms, from};

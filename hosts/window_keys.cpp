@@ -31,13 +31,8 @@ std::optional<SeekRequest> seek_for_key(SDL_Scancode scancode, machine_ns from) 
 WindowKey window_key(SDL_Scancode scancode, std::uint16_t mod, machine_ns seen) {
   using Action = WindowKey::Action;
   const auto host_key = [](Action action) { return WindowKey{action, std::nullopt, 0}; };
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  if (scancode == SDL_SCANCODE_PERIOD || scancode == SDL_SCANCODE_COMMA) {
-    const bool back = scancode == SDL_SCANCODE_COMMA;
-    const FrameStep step =
-        shift ? (back ? FrameStep::row_back : FrameStep::row_forward) : (back ? FrameStep::back : FrameStep::forward);
-    return {Action::step, std::nullopt, 0, step};
-  }
+  if (scancode == SDL_SCANCODE_PERIOD || scancode == SDL_SCANCODE_COMMA)
+    return {Action::step, std::nullopt, 0, frame_step(scancode == SDL_SCANCODE_COMMA, (mod & KMOD_SHIFT) != 0)};
   if ((mod & (KMOD_CTRL | KMOD_SHIFT)) != 0 && scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
     // SDL numbers the digit keys 1 to 9, then 0.
     const int channel = scancode == SDL_SCANCODE_0 ? 0 : scancode - SDL_SCANCODE_1 + 1;

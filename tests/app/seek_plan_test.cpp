@@ -14,7 +14,7 @@
 #include "app/run_set_up.h"
 #include "app/snapshot_memory.h"
 #include "hosts/fnv1a.h"
-#include "hosts/seek_request.h"
+#include "hosts/study_controls.h"
 #include "pc/vga.h"
 
 namespace quib::testing {
@@ -53,19 +53,7 @@ std::vector<std::string> expected_frames() {
   return lines;
 }
 
-enum class Step { back, forward, row_back, row_forward };
-
-// The seek each step key makes, the frame `shown` on screen.
-pc::SeekRequest seek_for(Step step, const Landing& shown) {
-  using Kind = pc::SeekRequest::Kind;
-  switch (step) {
-    case Step::back: return {Kind::retrace, shown.retrace - 1, shown.time};
-    case Step::forward: return {Kind::retrace, shown.retrace + 1, shown.time};
-    case Step::row_back: return {Kind::row, -1, shown.time};
-    case Step::row_forward: return {Kind::row, 1, shown.time};
-  }
-  return {Kind::retrace, shown.retrace, shown.time};
-}
+using Step = pc::FrameStep;
 
 class Steps {
  public:
@@ -83,7 +71,10 @@ class Steps {
     ADD_FAILURE() << "the show ended before " << start.text();
     return {};
   }
-  Landing step(Step step, const Landing& shown) { return join(map_.target(seek_for(step, shown))); }
+  // As the window and the page make each step.
+  Landing step(Step step, const Landing& shown) {
+    return join(map_.target(pc::step_seek(step, shown.retrace, shown.time)));
+  }
 
  private:
   app::SnapshotMemory memory_;
