@@ -327,7 +327,10 @@ constexpr OptionSpec OPTIONS[] = {
      .help = "leave these channels out of the sound, 1 to 6 as a\n"
              "tracker numbers them (2,4); what is seen stays the same",
      .parse = read_channels<false>},
-    {.name = "--solo", .argument = "LIST", .help = "hear only these channels (3, or 1,5)", .parse = read_channels<true>},
+    {.name = "--solo",
+     .argument = "LIST",
+     .help = "hear only these channels (3, or 1,5)",
+     .parse = read_channels<true>},
     {.name = "--wav-stems",
      .argument = "DIR",
      .help = "render each channel alone to DIR/channel1.wav ...\n"

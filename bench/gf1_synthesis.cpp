@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/resampler.h"
 #include "pc/gf1.h"
 #include "pc/machine_time.h"
-#include "hosts/resampler.h"
 
 namespace {
 

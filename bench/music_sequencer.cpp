@@ -2,10 +2,10 @@
 // phases that follow every tick on a card (the timer interrupt's heaviest work).
 #include <benchmark/benchmark.h>
 
+#include "hosts/scripted_host.h"
 #include "music/music.h"
 #include "music/sequencer.h"
 #include "music/voice_phases.h"
-#include "hosts/scripted_host.h"
 #include "pc/machine.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "music/music.h"
-#include "hosts/scripted_host.h"
-#include "pc/machine.h"
 #include "hosts/resampler.h"
+#include "hosts/scripted_host.h"
+#include "music/music.h"
+#include "pc/machine.h"
 #include "program/startup.h"
 
 namespace {

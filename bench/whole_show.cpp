@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/fnv1a.h"
 #include "hosts/offline_host.h"
 #include "pc/machine.h"
 #include "program/startup.h"
-#include "hosts/fnv1a.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/host.h"
 #include "hosts/frame_blend.h"
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 namespace pc {

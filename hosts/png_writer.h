@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace pc {
 
 // Writes width x height RGB pixels as an output file (see output_file.h); false

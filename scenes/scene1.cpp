@@ -19,8 +19,8 @@
 #include "fx2d/zoom.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "program/show_events.h"
 #include "program/frame_clock.h"
+#include "program/show_events.h"
 #include "render3d/rotation.h"
 #include "scenes/scenes.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/fnv1a.h"
 #include "pc/gf1.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "hosts/fnv1a.h"
 
 namespace quib::web {
 

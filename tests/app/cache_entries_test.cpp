@@ -4,7 +4,6 @@
 // And a run that joins from the cache adds nothing to it that a run from power-on
 // did not keep.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,7 +45,8 @@ std::string contents(const fs::path& path) {
 
 std::map<std::string, std::string> frames_in(const fs::path& dir) {
   std::map<std::string, std::string> frames;
-  for (const auto& entry : fs::directory_iterator(dir)) frames[entry.path().filename().string()] = contents(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir))
+    frames[entry.path().filename().string()] = contents(entry.path());
   return frames;
 }
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <vector>
 
-#include "program/show_state.h"
 #include "hosts/fnv1a.h"
+#include "program/show_state.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {
@@ -62,7 +62,8 @@ void set_saved_scene(const fs::path& file, std::int32_t scene) {
 
 std::map<std::string, std::vector<std::uint8_t>> frames_in(const fs::path& dir) {
   std::map<std::string, std::vector<std::uint8_t>> frames;
-  for (const auto& entry : fs::directory_iterator(dir)) frames[entry.path().filename().string()] = bytes_of(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir))
+    frames[entry.path().filename().string()] = bytes_of(entry.path());
   return frames;
 }
 
@@ -88,8 +89,9 @@ TEST(CraftedCache, ASnapshotThatDoesNotRestoreIsRemovedOnOneLineAndAnOlderOneUse
   const std::string join = " --headless --start-at 25s --esc-at 25500 --frames ";
   const auto r = run_command(env + join + dir / "cached" + " 2>&1 >/dev/null");
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, "quib: removed " + newest.string() +
-                       " from the snapshot cache: the program's part of the snapshot has a scene that does not exist\n");
+  EXPECT_EQ(r.out,
+            "quib: removed " + newest.string() +
+                " from the snapshot cache: the program's part of the snapshot has a scene that does not exist\n");
   ASSERT_EQ(run_command(env + " --no-cache" + join + dir / "power-on").exit_code, 0);
   EXPECT_TRUE(frames_in(dir.path() / "cached") == frames_in(dir.path() / "power-on"));
   // The run passed that moment again and kept it anew: the next join begins there.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/assets/module_cells.h"
 #include "tests/e2e/expected_outputs.h"
 #include "tests/e2e/whole_show_run.h"
-#include "tests/assets/module_cells.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace quib::testing {

@@ -10,9 +10,9 @@
 
 #include "hosts/live_pacing.h"
 #include "hosts/refresh_timer.h"
+#include "hosts/resampler.h"
 #include "hosts/sharp_target.h"
 #include "hosts/window_renderer.h"
-#include "hosts/resampler.h"
 
 namespace quib::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include "hosts/skip_ahead_host.h"
 #include "hosts/video_recorder.h"
 #include "pc/machine.h"
-#include "platform/platform.h"
 #include "pc/vga.h"
+#include "platform/platform.h"
 #include "tests/support/media_reader.h"
 #include "tests/support/viewer_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/gf1.h"
 #include "hosts/line_out.h"
 #include "hosts/resampler.h"
+#include "pc/gf1.h"
 #include "tests/music/loudness_meter.h"
 #include "tests/music/music_fixture.h"
 

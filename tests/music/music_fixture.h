@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/scripted_host.h"
 #include "music/music.h"
 #include "music/music_data.h"
-#include "hosts/scripted_host.h"
 #include "pc/machine.h"
 
 namespace quib::test {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "music/music.h"
 #include "hosts/scripted_host.h"
+#include "music/music.h"
 #include "pc/machine.h"
 
 namespace quib {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/fnv1a.h"
 #include "pc/machine.h"
 #include "program/show_events.h"
 #include "program/show_state.h"
 #include "program/startup.h"
-#include "hosts/fnv1a.h"
 
 namespace quib {
 namespace {
