@@ -10,18 +10,10 @@ set -euo pipefail
 
 quib=$(realpath "${1:-build/app/quib}")
 play_s=${2:-20}
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "steps_in_window: needs $tool" >&2; exit 2; }
-done
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/live_window_setup.sh"
+needs steps_in_window Xvfb xdotool
 export XDG_CACHE_HOME=$work/cache
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_display
 DISPLAY=$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" QUIB_REPORT_SEEKS=1 \
   "$quib" >/dev/null 2>"$work/err.txt" &
 pids+=($!)
