@@ -160,7 +160,7 @@ void OfflineRun::wire(ShowRun& run, pc::OfflineHost& host) {
   // --record-overlay: the tracker view as it stands at each frame's retrace.
   if (o_.record_overlay) {
     tracker_ = std::make_unique<pc::TrackerView>();
-    recorder_.set_overlay({tracker_->rgba(), pc::TRACKER_VIEW_WIDTH, pc::TRACKER_VIEW_HEIGHT});
+    recorder_.set_overlay({tracker_->pixels(), pc::TRACKER_VIEW_WIDTH, pc::TRACKER_VIEW_HEIGHT});
   }
   if (recording() || screenshot_) {
     host.on_frame = [this, &machine](const pc::Snapshot& snapshot) {

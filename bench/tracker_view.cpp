@@ -33,7 +33,7 @@ void TrackerViewWholeShow(benchmark::State& state) {
       ++frames;
     };
     machine.run(&quib::program_entry);
-    benchmark::DoNotOptimize(view.rgba());
+    benchmark::DoNotOptimize(view.pixels());
   }
   state.counters["feed_us_per_frame"] = fed_ns / frames / 1e3;
   state.counters["draw_us_per_frame"] = drawn_ns / frames / 1e3;

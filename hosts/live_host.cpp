@@ -105,7 +105,7 @@ void LiveHost::frame(const Snapshot& snapshot) {
 }
 
 void LiveHost::present() {
-  window_.draw_screen(frames_.picture().data());
+  window_.draw_screen(frames_.picture().data(), tracker_.cover(window_.renderer(), frames_.shown()));
   tracker_.draw(window_.renderer(), frames_.shown());
   overlay_.draw(window_.renderer(), frames_.shown(), modes_.paused(), steady_ns());
   window_.present();

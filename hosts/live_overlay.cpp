@@ -17,8 +17,8 @@ constexpr int LINE_COLUMNS = 48;
 constexpr int LINE_WIDTH = LINE_COLUMNS * TEXT_GLYPH_WIDTH;
 constexpr int LINE_HEIGHT = TEXT_GLYPH_HEIGHT;
 
-}  // namespace
-
+// A texture of RGBA pixels for drawing over the picture, blended; nullptr if the
+// renderer has none to give.
 SDL_Texture* overlay_texture(SDL_Renderer* renderer, int width, int height) {
   SDL_Texture* texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -26,6 +26,8 @@ SDL_Texture* overlay_texture(SDL_Renderer* renderer, int width, int height) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return texture;
 }
+
+}  // namespace
 
 LiveOverlay::~LiveOverlay() {
   for (SDL_Texture* texture : {seek_bar_texture_, text_line_})

@@ -17,10 +17,6 @@ struct SDL_Texture;
 
 namespace pc {
 
-// A texture of RGBA pixels for drawing over the picture, blended; nullptr if the
-// renderer has none to give.
-SDL_Texture* overlay_texture(SDL_Renderer* renderer, int width, int height);
-
 class LiveOverlay {
  public:
   // The seek bar stays this long after a seek.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/picture_copies.h"
 #include "hosts/text_screen.h"
 #include "hosts/wall_clock.h"
 #include "hosts/window_renderer.h"
@@ -104,14 +105,14 @@ LiveWindow::~LiveWindow() {
   SDL_Quit();
 }
 
-void LiveWindow::draw_screen(const std::uint8_t* rgb) {
+void LiveWindow::draw_screen(const std::uint8_t* rgb, const SDL_Rect& covered) {
   present_begun_ns_ = steady_ns();
-  draw(screen_, sharp_, rgb, SCREEN_WIDTH * 3);
+  draw(screen_, sharp_, rgb, SCREEN_WIDTH * 3, covered);
 }
 
 bool LiveWindow::draw_text_screen(const std::uint8_t* rgb) {
   if (text_ == nullptr) return false;
-  draw(text_, text_sharp_, rgb, TextScreen::WIDTH * 3);
+  draw(text_, text_sharp_, rgb, TextScreen::WIDTH * 3, {});
   return true;
 }
 
@@ -125,32 +126,29 @@ void LiveWindow::present() {
   present_begun_ns_ = -1;
 }
 
-void LiveWindow::draw(SDL_Texture* source, SharpTarget& sharp_target, const std::uint8_t* rgb, int pitch) {
+void LiveWindow::draw(SDL_Texture* source, SharpTarget& sharp_target, const std::uint8_t* rgb, int pitch,
+                      const SDL_Rect& covered) {
   SDL_UpdateTexture(source, nullptr, rgb, pitch);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The largest 4:3 rectangle in the window, centred.
-  SDL_Rect view{0, 0, w, h};
-  if (w * 3 > h * 4) {
-    view.w = h * 4 / 3;
-    view.x = (w - view.w) / 2;
-  } else {
-    view.h = w * 3 / 4;
-    view.y = (h - view.h) / 2;
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const SDL_Rect view = picture_view(w, h);
   int source_w = 0, source_h = 0;
   SDL_QueryTexture(source, nullptr, nullptr, &source_w, &source_h);
+  // Whole blocks of the source first, then smoothly to the view; straight to the
+  // view where the renderer cannot draw into a texture.
+  SDL_Texture* shown = source;
   SDL_Texture* sharp = sharp_target.for_view(renderer_, source_w, source_h, view.w, view.h);
   if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
     SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, sharp, nullptr, &view);
-  } else {
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, source, nullptr, &view);
+    shown = sharp;
   }
+  int shown_w = 0, shown_h = 0;
+  SDL_QueryTexture(shown, nullptr, nullptr, &shown_w, &shown_h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  for (const PictureCopy& copy : copies_outside(shown_w, shown_h, view, covered))
+    SDL_RenderCopy(renderer_, shown, &copy.from, &copy.to);
 }
 
 bool LiveWindow::is_fullscreen() const {

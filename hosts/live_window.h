@@ -5,6 +5,8 @@
 // that mode; with no window manager it covers the screen itself.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <string>
 
@@ -35,8 +37,9 @@ class LiveWindow {
   const std::string& error() const { return error_; }
   SDL_Renderer* renderer() const { return renderer_; }
 
-  // Draws a 320 x 200 RGB screen; the present's time is measured from here.
-  void draw_screen(const std::uint8_t* rgb);
+  // Draws a 320 x 200 RGB screen; the present's time is measured from here. It may
+  // leave out `covered`, which is to be drawn over, opaque, before the present.
+  void draw_screen(const std::uint8_t* rgb, const SDL_Rect& covered = {});
   // Draws the 720 x 400 RGB text-mode screen; false where it cannot.
   bool draw_text_screen(const std::uint8_t* rgb);
   // Puts what was drawn on screen.
@@ -56,7 +59,7 @@ class LiveWindow {
   void set_fullscreen(bool on);
 
  private:
-  void draw(SDL_Texture* source, SharpTarget& sharp, const std::uint8_t* rgb, int pitch);
+  void draw(SDL_Texture* source, SharpTarget& sharp, const std::uint8_t* rgb, int pitch, const SDL_Rect& covered);
 
   std::string error_;
   int unknown_display_hz_;

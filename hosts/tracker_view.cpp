@@ -32,13 +32,8 @@ constexpr std::uint8_t PALETTE[COLOURS][4] = {
     {140, 220, 140, 255}, {90, 210, 110, 255},  {40, 44, 60, 220},    {150, 90, 90, 255},
 };
 
-std::uint32_t packed(Colour colour) {
-  std::uint32_t pixel = 0;
-  std::memcpy(&pixel, PALETTE[colour], sizeof pixel);
-  return pixel;
-}
-
 // Where things are, in character cells of 8 x 16 pixels.
+static_assert(TrackerView::LINE_HEIGHT == TEXT_GLYPH_HEIGHT);
 constexpr int LINE_POSITION = 0;
 constexpr int LINE_SYNC = 1;
 constexpr int LINE_SCENE = 2;
@@ -74,7 +69,17 @@ double channel_level(Gf1VoiceLevel voice) {
   return std::clamp(static_cast<double>(above_floor) / LEVEL_RANGE, 0.0, 1.0);
 }
 
-TrackerView::TrackerView() : pixels_(static_cast<std::size_t>(TRACKER_VIEW_WIDTH) * TRACKER_VIEW_HEIGHT) {}
+TrackerView::TrackerView(Order order)
+    : order_(order), pixels_(static_cast<std::size_t>(TRACKER_VIEW_WIDTH) * TRACKER_VIEW_HEIGHT) {}
+
+std::uint32_t TrackerView::packed(std::uint8_t colour) const {
+  const std::uint8_t* rgba = PALETTE[colour];
+  const std::uint8_t bytes[4] = {rgba[order_ == Order::rgba ? 0 : 2], rgba[1], rgba[order_ == Order::rgba ? 2 : 0],
+                                 rgba[3]};
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  return pixel;
+}
 
 void TrackerView::put(int line, int column, const char* text, std::uint8_t ink, std::uint8_t paper) {
   for (; *text != '\0' && column < COLUMNS; ++text, ++column) wanted_[line * COLUMNS + column] = {*text, ink, paper};
@@ -151,8 +156,8 @@ void TrackerView::compose(const TrackerViewState& s) {
 
 void TrackerView::draw_glyph(int line, int column, Glyph glyph) {
   const TextGlyph& dots = text_glyph(static_cast<unsigned char>(glyph.code));
-  const std::uint32_t ink = packed(static_cast<Colour>(glyph.ink));
-  const std::uint32_t paper = packed(static_cast<Colour>(glyph.paper));
+  const std::uint32_t ink = packed(glyph.ink);
+  const std::uint32_t paper = packed(glyph.paper);
   std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(line * TEXT_GLYPH_HEIGHT) * TRACKER_VIEW_WIDTH +
                        column * TEXT_GLYPH_WIDTH;
   for (int y = 0; y < TEXT_GLYPH_HEIGHT; ++y, out += TRACKER_VIEW_WIDTH) {
@@ -174,13 +179,10 @@ void TrackerView::draw_bar(int channel, int width, bool heard) {
   }
 }
 
-TrackerView::Changed TrackerView::draw(const TrackerViewState& state) {
+TrackerView::ChangedLines TrackerView::draw(const TrackerViewState& state) {
   compose(state);
-  int first_line = LINES, last_line = -1;
-  const auto changed = [&first_line, &last_line](int line) {
-    first_line = std::min(first_line, line);
-    last_line = std::max(last_line, line);
-  };
+  ChangedLines lines = 0;
+  const auto changed = [&lines](int line) { lines |= ChangedLines{1} << line; };
   for (int i = 0; i < COLUMNS * LINES; ++i) {
     if (!first_ && wanted_[i] == drawn_[i]) continue;
     draw_glyph(i / COLUMNS, i % COLUMNS, wanted_[i]);
@@ -197,15 +199,16 @@ TrackerView::Changed TrackerView::draw(const TrackerViewState& state) {
     changed(LINE_BARS);
   }
   first_ = false;
-  if (last_line < 0) return {};
-  return {first_line * TEXT_GLYPH_HEIGHT, (last_line + 1) * TEXT_GLYPH_HEIGHT};
+  return lines;
 }
 
 std::vector<std::uint8_t> TrackerView::rgb() const {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(TRACKER_VIEW_WIDTH) * TRACKER_VIEW_HEIGHT * 3);
-  const std::uint8_t* in = rgba();
+  const std::uint8_t* in = pixels();
+  const int red = order_ == Order::rgba ? 0 : 2;
+  const int from[3] = {red, 1, 2 - red};
   for (std::size_t i = 0; i < pixels_.size(); ++i)
-    for (int k = 0; k < 3; ++k) out[3 * i + k] = static_cast<std::uint8_t>(in[4 * i + k] * in[4 * i + 3] / 255);
+    for (int k = 0; k < 3; ++k) out[3 * i + k] = static_cast<std::uint8_t>(in[4 * i + from[k]] * in[4 * i + 3] / 255);
   return out;
 }
 

@@ -2,9 +2,9 @@
 // shows it. The pattern's rows around the playing one (six channels of note,
 // sample, effect), a level bar a channel, the song position, pattern, row and tick,
 // the sync value with the cue it stands for, the scene's state, and the machine
-// time and retrace. Pure drawing: the picture is a fixed 640 x 400 RGBA image in the
-// text font, made from a TrackerViewState, which the run fills from what the show
-// lets its watchers see and from the card's voices.
+// time and retrace. Pure drawing: the picture is a fixed 640 x 400 image in the
+// text font, four bytes a pixel, made from a TrackerViewState, which the run fills
+// from what the show lets its watchers see and from the card's voices.
 //
 // A host calls draw() once a frame. Only the character cells and bars that changed
 // since the last call are drawn again, so that a frame where the row stays costs a
@@ -61,20 +61,25 @@ double channel_level(Gf1VoiceLevel voice);
 class TrackerView {
  public:
   static constexpr int COLUMNS = TRACKER_VIEW_WIDTH / 8;  // of the 8 x 16 text font
-  static constexpr int LINES = TRACKER_VIEW_HEIGHT / 16;
+  static constexpr int LINE_HEIGHT = 16;
+  static constexpr int LINES = TRACKER_VIEW_HEIGHT / LINE_HEIGHT;
 
-  TrackerView();
+  // The bytes of a pixel: R, G, B, A for image files and the page; B, G, R, A for a
+  // window, whose surface holds each pixel as a little-endian 0xAARRGGBB word.
+  enum class Order { rgba, bgra };
+  explicit TrackerView(Order order = Order::rgba);
 
-  // The rows of pixels a draw changed: [top, bottom), empty when top == bottom.
-  struct Changed {
-    int top = 0, bottom = 0;
-  };
+  // The lines of text a draw changed: bit l for line l, the LINE_HEIGHT rows of
+  // pixels from row l x LINE_HEIGHT.
+  using ChangedLines = std::uint32_t;
+  static_assert(LINES <= 32);
   // Brings the picture up to `state`.
-  Changed draw(const TrackerViewState& state);
+  ChangedLines draw(const TrackerViewState& state);
 
-  // 640 x 400 pixels, R, G, B, A a byte each, row by row. The background is
-  // partly transparent, for drawing over a picture.
-  const std::uint8_t* rgba() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
+  // 640 x 400 pixels, four bytes each in the view's order, row by row. The
+  // background is partly transparent, for drawing over a picture.
+  const std::uint8_t* pixels() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
+  Order order() const { return order_; }
   // The same as RGB, as if over black, for PNG files.
   std::vector<std::uint8_t> rgb() const;
 
@@ -90,6 +95,9 @@ class TrackerView {
   void draw_glyph(int line, int column, Glyph glyph);
   void draw_bar(int channel, int width, bool heard);
 
+  std::uint32_t packed(std::uint8_t colour) const;
+
+  Order order_;
   std::vector<std::uint32_t> pixels_;
   std::array<Glyph, COLUMNS * LINES> wanted_{}, drawn_{};
   std::array<int, TRACKER_CHANNELS> bars_drawn_{};

@@ -82,7 +82,7 @@ void WebHost::show_on_page_with_tracker_view() {
   if (!page::tracker_view_shown()) return;
   if (const TrackerViewState* state = tracker_states_.for_frame(shown_.index)) {
     tracker_view_.draw(*state);
-    page::show_tracker_view(tracker_view_.rgba(), TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
+    page::show_tracker_view(tracker_view_.pixels(), TRACKER_VIEW_WIDTH, TRACKER_VIEW_HEIGHT);
   }
 }
 

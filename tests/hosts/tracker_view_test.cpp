@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "hosts/overlay_burn.h"
@@ -39,18 +41,49 @@ TrackerViewState state_at(int row, int tick) {
   return s;
 }
 
-TEST(TrackerView, BroughtUpToDateItIsThePictureDrawnAfresh) {
+// The pixel rows where two pictures of the view differ.
+std::vector<int> rows_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::vector<int> rows;
+  const std::size_t row_bytes = std::size_t{TRACKER_VIEW_WIDTH} * 3;
+  for (int y = 0; y < TRACKER_VIEW_HEIGHT; ++y)
+    if (!std::equal(a.begin() + static_cast<std::ptrdiff_t>(y * row_bytes),
+                    a.begin() + static_cast<std::ptrdiff_t>((y + 1) * row_bytes),
+                    b.begin() + static_cast<std::ptrdiff_t>(y * row_bytes)))
+      rows.push_back(y);
+  return rows;
+}
+
+TEST(TrackerView, BroughtUpToDateItIsThePictureDrawnAfreshAndSaysWhichLinesChanged) {
   // Rows that scroll, rows at the pattern's ends, bars that grow and shrink,
-  // channels muted and heard again, and the music not yet begun.
+  // channels muted and heard again, and the music not yet begun; in both orders.
   std::vector<TrackerViewState> states = {TrackerViewState{}, state_at(0, 0),  state_at(0, 1),  state_at(1, 0),
                                           state_at(9, 0),     state_at(33, 1), state_at(63, 0), state_at(62, 1)};
-  TrackerView running;
-  for (const TrackerViewState& s : states) {
-    running.draw(s);
-    TrackerView fresh;
-    fresh.draw(s);
-    ASSERT_EQ(running.rgb(), fresh.rgb()) << "row " << s.row << " tick " << s.tick;
+  for (const TrackerView::Order order : {TrackerView::Order::rgba, TrackerView::Order::bgra}) {
+    TrackerView running(order);
+    std::vector<std::uint8_t> before = running.rgb();
+    for (const TrackerViewState& s : states) {
+      const TrackerView::ChangedLines lines = running.draw(s);
+      TrackerView fresh;
+      fresh.draw(s);
+      const std::vector<std::uint8_t> after = running.rgb();
+      ASSERT_EQ(after, fresh.rgb()) << "row " << s.row << " tick " << s.tick;
+      // A window uploads only the lines said to have changed.
+      for (const int y : rows_differing(before, after))
+        EXPECT_NE(lines >> (y / TrackerView::LINE_HEIGHT) & 1u, 0u) << "pixel row " << y << " at row " << s.row;
+      before = after;
+    }
   }
+}
+
+TEST(TrackerView, ItsWindowOrderIsItsImageOrderWithRedAndBlueSwapped) {
+  TrackerView image(TrackerView::Order::rgba), window(TrackerView::Order::bgra);
+  image.draw(state_at(20, 1));
+  window.draw(state_at(20, 1));
+  const std::size_t bytes = std::size_t{TRACKER_VIEW_WIDTH} * TRACKER_VIEW_HEIGHT * 4;
+  std::vector<std::uint8_t> swapped(window.pixels(), window.pixels() + bytes);
+  for (std::size_t i = 0; i < bytes; i += 4) std::swap(swapped[i], swapped[i + 2]);
+  EXPECT_TRUE(std::equal(swapped.begin(), swapped.end(), image.pixels()));
+  EXPECT_EQ(image.rgb(), window.rgb());
 }
 
 TEST(TrackerView, DrawsThePlayingRowInItsOwnColourAndTheRestOfTheRowsAround) {
