@@ -13,8 +13,10 @@ namespace quib::app {
 
 inline constexpr pc::machine_ns SNAPSHOT_EVERY = 5 * pc::NS_PER_SECOND;
 // Where the viewer seeks (the window, the page), kept in memory this often: a seek
-// then runs at most this much of the show unseen, which takes a few milliseconds.
-inline constexpr pc::machine_ns SNAPSHOT_NEARBY_EVERY = pc::NS_PER_SECOND / 2;
+// or a frame step then runs at most this much of the show unseen, a few
+// milliseconds, so that a step back is on screen within a frame. Each costs about
+// half a millisecond to keep.
+inline constexpr pc::machine_ns SNAPSHOT_NEARBY_EVERY = pc::NS_PER_SECOND / 4;
 
 class SnapshotTaker {
  public:

@@ -2,7 +2,7 @@
 # Frame steps back in the live window, timed from the key to the new frame on the
 # screen: the show in a window on a virtual X display (Xvfb) with SDL's disk audio
 # driver, paused at about 20 s (mid scene 2), then comma pressed 20 times, each
-# step a run from the newest snapshot the window keeps in memory (one every 0.5 s).
+# step a run from the newest snapshot the window keeps in memory (one every 0.25 s).
 # The program reports each (QUIB_REPORT_SEEKS).
 #   bench/steps_in_window.sh [path/to/quib] [seconds before the pause]
 # Needs xvfb and xdotool (Debian's packages of those names).
