@@ -79,7 +79,6 @@ class TrackerView {
   // 640 x 400 pixels, four bytes each in the view's order, row by row. The
   // background is partly transparent, for drawing over a picture.
   const std::uint8_t* pixels() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
-  Order order() const { return order_; }
   // The same as RGB, as if over black, for PNG files.
   std::vector<std::uint8_t> rgb() const;
 
